@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "main_core.h"
+#include "test_helpers.h"
+
+using namespace quorvel;
+using quorvel::testing::SetTableCards;
+
+namespace {
+
+class Core : public ::testing::Test {
+protected:
+    void SetUp() override {
+        core.FormCreate();
+        core.LogSink = [this](std::string_view l) { logged.emplace_back(l); };
+    }
+    bool BodyEmpty() const {
+        for (int col = 1; col < kGridCols; ++col)
+            for (int row = 1; row < kGridRows; ++row)
+                if (!core.View.Cells(col, row).empty()) return false;
+        return true;
+    }
+    // One pass of the cards timer in which the recogniser read the given cards.
+    void Pass(const std::string& cards) {
+        const int previous = core.Stage;
+        SetTableCards(core, cards);
+        if (core.Stage < kStageFlop) core.ShowPreflopRank();
+        core.Stage = kStagePockets;
+        const int board = static_cast<int>(quorvel::testing::Cards(cards).size()) - 2;
+        core.SetStageFromBoardCount(board);
+        core.FinishPass(previous);
+    }
+    MainCore core;
+    std::vector<std::string> logged;
+};
+
+TEST_F(Core, StartUpState) {
+    EXPECT_EQ(core.View.Caption, "Quorvel for PartyPoker and EmpirePoker");
+    EXPECT_EQ(core.View.lblHand, "");
+    EXPECT_EQ(core.View.lblInfo, "Not connected to any poker table");
+    EXPECT_EQ(core.View.labPosition, "");
+    EXPECT_EQ(core.View.Label1, "Label1");
+    EXPECT_EQ(core.View.btnChanceSelector, "Turn");
+    EXPECT_EQ(core.View.memPreflop.size(), 169u);
+    const char* headings[] = {"", "No Pair", "1 Pair", "2 Pairs", "3 of a Kind", "Straight",
+                              "Flush", "Full House", "4 of a Kind", "Str. Flush"};
+    for (int col = 0; col < kGridCols; ++col) EXPECT_EQ(core.View.Cells(col, 0), headings[col]);
+    EXPECT_EQ(core.View.Cells(0, 1), "Outs #");
+    EXPECT_EQ(core.View.Cells(0, 2), "Chance %");
+    EXPECT_EQ(core.View.Cells(0, 3), "Odds 1:");
+    EXPECT_TRUE(BodyEmpty());
+    EXPECT_EQ(core.Stage, 0);
+    EXPECT_TRUE(core.RiverSelected);
+    EXPECT_FALSE(core.Connected);
+    EXPECT_FALSE(core.TickBusy);
+    for (int k = 1; k <= 7; ++k) EXPECT_EQ(core.TableCards[k].Rank, 0);
+}
+
+TEST_F(Core, CardListText) {
+    SetTableCards(core, "Ah Kd 7c 7s 2h Td 9c");
+    EXPECT_EQ(core.CardListText(2), "Ah Kd ");
+    EXPECT_EQ(core.CardListText(5), "Ah Kd 7c 7s 2h ");
+    EXPECT_EQ(core.CardListText(7), "Ah Kd 7c 7s 2h Td 9c ");
+    EXPECT_EQ(core.CardListText(0), "");
+    EXPECT_EQ(core.CardListText(-3), "");
+    EXPECT_EQ(core.CardListText(8), "Error!");
+}
+
+TEST_F(Core, HandNameFollowsStage) {
+    SetTableCards(core, "Ah Kd Ac 7s 2h 7d 7c");
+    struct Case {
+        int stage;
+        const char* name;
+    } cases[] = {{0, ""}, {2, ""}, {3, "1 Pair"}, {4, "2 Pairs"}, {5, "Full House"}, {1, ""}};
+    for (const auto& c : cases) {
+        core.Stage = c.stage;
+        core.UpdateHandName();
+        EXPECT_EQ(core.View.lblHand, c.name) << c.stage;
+    }
+    core.Button3Click();
+    EXPECT_EQ(core.View.Memo1.back(), "1 Pair") << "the debug button always evaluates the flop";
+}
+
+TEST_F(Core, HandFollowedStreetByStreet) {
+    core.Connected = true;
+    core.Stage = 0;
+    core.FinishPass(0);
+    EXPECT_EQ(core.View.lblInfo, "Waiting for new hand");
+
+    Pass("Ah Kd");
+    EXPECT_EQ(core.Stage, 2);
+    EXPECT_EQ(core.View.lblInfo, "Hand 11 of 169");
+    EXPECT_EQ(core.View.Caption, "   Ah Kd ");
+    EXPECT_EQ(core.View.lblHand, "");
+    EXPECT_TRUE(BodyEmpty());
+
+    Pass("Ah Kd Tc Js 9h");
+    EXPECT_EQ(core.Stage, 3);
+    EXPECT_EQ(core.View.lblHand, "High Card");
+    EXPECT_EQ(core.View.Cells(0, 0), "for River:");
+    EXPECT_EQ(core.View.lblInfo.rfind("Approx. Hand Value: ", 0), 0u);
+    EXPECT_EQ(core.View.Caption, "   Ah Kd Tc Js 9h ");
+
+    Pass("Ah Kd Tc Js 9h Qc");
+    EXPECT_EQ(core.Stage, 4);
+    EXPECT_EQ(core.View.lblHand, "Straight");
+    EXPECT_EQ(core.View.Cells(0, 0), "for River:");
+
+    core.btnChanceSelectorClick(); // only matters at the flop
+    Pass("Ah Kd Tc Js 9h Qc Ad");
+    EXPECT_EQ(core.Stage, 5);
+    EXPECT_EQ(core.View.Cells(0, 0), "for River:") << "the river keeps the heading";
+    EXPECT_EQ(core.View.Cells(5, 2), "100");
+    EXPECT_EQ(core.View.Caption, "   Ah Kd Tc Js 9h Qc Ad ");
+
+    // The hand ends: no face-up cards at any seat.
+    const int previous = core.Stage;
+    core.Stage = 0;
+    core.FinishPass(previous);
+    EXPECT_EQ(core.View.lblInfo, "Waiting for new hand");
+    EXPECT_EQ(core.View.Caption, "Quorvel for PartyPoker and EmpirePoker");
+    EXPECT_EQ(core.View.lblHand, "");
+    EXPECT_TRUE(BodyEmpty());
+}
+
+TEST_F(Core, HandFirstSeenAtRiverIsNotPickedUp) {
+    core.Connected = true;
+    Pass("Ah Kd 7c 8s 9h Tc Ad");
+    EXPECT_EQ(core.Stage, 0);
+    EXPECT_EQ(core.View.lblInfo, "Waiting for new hand");
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "river, pa nismo in"), logged.end());
+    EXPECT_TRUE(BodyEmpty());
+}
+
+TEST_F(Core, HandFirstSeenAtFlopGoesStraightToFlop) {
+    core.Connected = true;
+    Pass("Ah Kd 7c 8s 9h");
+    EXPECT_EQ(core.Stage, 3);
+    EXPECT_EQ(core.View.lblInfo.rfind("Approx. Hand Value: ", 0), 0u);
+    EXPECT_NE(std::find(logged.begin(), logged.end(), "val str:AK "), logged.end())
+        << "the preflop rank runs first in that pass";
+}
+
+TEST_F(Core, NewHandRightAfterRiverKeepsOldValueForOnePass) {
+    core.Connected = true;
+    Pass("Ah Kd");
+    Pass("Ah Kd 7c 8s 9h");
+    const std::string value = core.View.lblInfo;
+    Pass("2c 2d");
+    EXPECT_EQ(core.Stage, 2);
+    EXPECT_EQ(core.View.lblInfo, value);
+    EXPECT_EQ(core.View.Caption, "   2c 2d ");
+    Pass("2c 2d");
+    EXPECT_EQ(core.View.lblInfo, "Hand 70 of 169");
+}
+
+TEST_F(Core, NewPocketsAtSameStageRefreshOnlyTheRank) {
+    core.Connected = true;
+    Pass("Ah Kd");
+    Pass("7c 2d");
+    EXPECT_EQ(core.View.Caption, "   Ah Kd ") << "no refresh without a stage change";
+    EXPECT_EQ(core.View.lblInfo, "Hand 168 of 169");
+}
+
+TEST_F(Core, BoardCountSetsStage) {
+    core.Stage = 2;
+    for (int count : {0, 1, 2, 6}) {
+        core.SetStageFromBoardCount(count);
+        EXPECT_EQ(core.Stage, 2) << count;
+    }
+    for (int count : {3, 4, 5}) {
+        core.SetStageFromBoardCount(count);
+        EXPECT_EQ(core.Stage, count);
+    }
+}
+
+TEST_F(Core, MemoKeepsOnlyRecentLines) {
+    std::vector<std::string> seen;
+    core.MemoSink = [&](std::string_view l) { seen.emplace_back(l); };
+    for (std::size_t i = 0; i < kMemoLineLimit + 10; ++i) core.AddMemo(std::to_string(i));
+    EXPECT_EQ(core.View.Memo1.size(), kMemoLineLimit);
+    EXPECT_EQ(core.View.Memo1.front(), "10");
+    EXPECT_EQ(core.View.Memo1.back(), std::to_string(kMemoLineLimit + 9));
+    EXPECT_EQ(seen.size(), kMemoLineLimit + 10) << "the trace sees every line";
+}
+
+TEST(ViewJson, GridRowsAndEscaping) {
+    MainCore core;
+    core.FormCreate();
+    core.View.lblHand = "say \"hi\"\\";
+    const std::string json = ViewJson(core.View);
+    EXPECT_EQ(json.rfind("{\"hand\": \"say \\\"hi\\\"\\\\\", \"info\": \"Not connected to any poker table\", "
+                         "\"caption\": \"Quorvel for PartyPoker and EmpirePoker\", \"position\": \"\", "
+                         "\"grid\": [[\"\", \"No Pair\", ",
+                         0),
+              0u)
+        << json;
+    EXPECT_NE(json.find("[\"Outs #\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\"]"),
+              std::string::npos);
+}
+
+} // namespace

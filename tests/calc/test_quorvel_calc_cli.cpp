@@ -1,0 +1,122 @@
+// Runs the quorvel-calc executable as a user would.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+struct Result {
+    int status;
+    std::string out, err;
+};
+
+// Runs quorvel-calc with the arguments (and optional standard input) in the C locale.
+Result RunCalc(const std::string& args, const std::string& input = "") {
+    const std::string in = ::testing::TempDir() + "qc_in.txt";
+    const std::string err = ::testing::TempDir() + "qc_err.txt";
+    std::ofstream(in) << input;
+    const std::string cmd = "LC_ALL=C QUORVEL_TRACE= " + std::string(QUORVEL_CALC_EXE) + " " + args +
+                            " <" + in + " 2>" + err;
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int raw = pclose(p);
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    std::ifstream e(err);
+    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    return r;
+}
+
+TEST(QuorvelCalc, JsonAtEachStage) {
+    struct Case {
+        const char* args;
+        const char* json;
+    } cases[] = {
+        {"--json Ah Kd",
+         R"({"hand": "", "info": "Hand 11 of 169", "caption": "   Ah Kd ", "position": "", "grid": [["", "No Pair", "1 Pair", "2 Pairs", "3 of a Kind", "Straight", "Flush", "Full House", "4 of a Kind", "Str. Flush"], ["Outs #", "", "", "", "", "", "", "", "", ""], ["Chance %", "", "", "", "", "", "", "", "", ""], ["Odds 1:", "", "", "", "", "", "", "", "", ""]]})"},
+        {"--json --turn Ah Kh 2h 7h 9c",
+         R"({"hand": "High Card", "info": "Approx. Hand Value: 55%", "caption": "   Ah Kh 2h 7h 9c ", "position": "Turn Chances", "grid": [["for Turn:", "High Card", "1 Pair", "2 Pairs", "3 of a Kind", "Straight", "Flush", "Full House", "4 of a Kind", "Str. Flush"], ["Outs #", "24", "14", "0", "0", "0", "9", "0", "0", "0"], ["Chance %", "51.1", "29.8", "-", "-", "-", "19.1", "-", "-", "-"], ["Odds 1:", "1.0", "2.4", "-", "-", "-", "4.2", "-", "-", "-"]]})"},
+        {"--json Ah Ad 7c 7s 2h 9d Kc",
+         R"({"hand": "2 Pairs", "info": "Approx. Hand Value: 90%", "caption": "   Ah Ad 7c 7s 2h 9d Kc ", "position": "River Chances", "grid": [["for River:", "High Card", "1 Pair", "2 Pairs", "3 of a Kind", "Straight", "Flush", "Full House", "4 of a Kind", "Str. Flush"], ["Outs #", "-", "-", "-", "-", "-", "-", "-", "-", "-"], ["Chance %", "0", "0", "100", "0", "0", "0", "0", "0", "0"], ["Odds 1:", "-", "-", "+++", "-", "-", "-", "-", "-", "-"]]})"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunCalc(c.args);
+        EXPECT_EQ(r.status, 0) << c.args << r.err;
+        EXPECT_EQ(r.out, std::string(c.json) + "\n") << c.args;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST(QuorvelCalc, TextTableShowsTheSameFigures) {
+    const Result r = RunCalc("Ah Kh Qh 2c 3d");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Caption:     Ah Kh Qh 2c 3d \n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("for River:"), std::string::npos);
+    // The lone royal-flush pair: count 1, 0.1 %, odds 1080.0.
+    EXPECT_NE(r.out.find("1080.0\n"), std::string::npos) << r.out;
+}
+
+TEST(QuorvelCalc, BadInputIsNamedAndFails) {
+    struct Case {
+        const char* args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"Ah Xd", 1, "bad card 'Xd': unknown rank 'X'"},
+        {"Ah Kq", 1, "bad card 'Kq': unknown suit 'q'"},
+        {"Ah Kd Ah 7c 8s", 1, "card 'Ah' is given twice"},
+        {"Ah Kd 7c", 1, "3 cards given; give 2 (pockets), 5 (flop), 6 (turn) or 7 (river)"},
+        {"Ah", 1, "1 card given"},
+        {"Ah Kd 2c 3c 4c 5c 6c 7c", 1, "8 cards given"},
+        {"", 2, "no cards given"},
+        {"--frobnicate Ah Kd", 2, "unknown option '--frobnicate'"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunCalc(c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+}
+
+TEST(QuorvelCalc, EvalReadsLinesAndKeepsGoingPastBadOnes) {
+    const Result r = RunCalc("--eval", "5c 4d 3h 2s Ac Kd 9h\n"
+                                   "\n"
+                                   "Ah Ah Ah\n"
+                                   "Ah Zz\n"
+                                   "Kc Kd 7h 7s 4c 4d 2h\r\n"
+                                   "2c 3c 4c 5c 6c 7c 8c 9c\n"
+                                   "As Ks Qs Js Ts");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "5 5 0 0 0 0\n"
+                     "9 0 0 0 0 0\n"
+                     "9 14 0 0 0 0\n"
+                     "error\n"
+                     "7 13 7 4 0 0\n"
+                     "error\n"
+                     "1 14 0 0 0 0\n");
+    EXPECT_NE(r.err.find("line 4: bad card 'Zz'"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 6: more than 7 cards"), std::string::npos) << r.err;
+}
+
+TEST(QuorvelCalc, EvalOfGoodInputSucceeds) {
+    const Result r = RunCalc("--eval", "9c 9d 9h 9s Ac 2d 3h\n");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "2 9 14 0 0 0\n");
+}
+
+TEST(QuorvelCalc, HelpDescribesUsage) {
+    const Result r = RunCalc("--help");
+    EXPECT_EQ(r.status, 0);
+    for (const char* word : {"--json", "--eval", "--turn", "2, 5, 6 or 7"})
+        EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+} // namespace

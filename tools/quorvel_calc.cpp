@@ -1,0 +1,249 @@
+// quorvel-calc: the calculator's figures on the command line.
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cards.h"
+#include "evaluator.h"
+#include "main_core.h"
+#include "window_model.h"
+
+using namespace quorvel;
+
+namespace {
+
+const char* const kUsage =
+    R"(Usage: quorvel-calc [--turn] [--json] CARD...
+       quorvel-calc --eval
+       quorvel-calc --help
+
+Shows what the Quorvel window shows for a Texas Hold'em hand: the made hand,
+the status line (preflop rank or approximate hand value), the window caption
+and the outs / chance / odds grid for the cards to come.
+
+CARD is a rank (A 2 3 4 5 6 7 8 9 T J Q K, or 10) followed by a suit
+(c d h s), e.g. Ah Td 7c. Give 2, 5, 6 or 7 distinct cards, your two pocket
+cards first, then the board:
+
+  quorvel-calc Ah Kd                 before the flop: "Hand 11 of 169"
+  quorvel-calc Ah Kd 7c 8s 9h        the flop, odds by the river
+  quorvel-calc --turn Ah Kd 7c 8s 9h the flop, odds for the turn card only
+  quorvel-calc Ah Kd 7c 8s 9h 2c     the turn
+  quorvel-calc Ah Kd 7c 8s 9h 2c Js  the river
+
+The figures are those the window shows after it followed the hand stage by
+stage from the pockets on. At the flop the grid counts pairs of turn and
+river cards (1081 pairs) unless --turn selects the one-card table (47 cards).
+Chances and odds use the decimal separator of your locale (LC_NUMERIC).
+
+Options:
+  --turn   at the flop, show the table for the turn card alone
+  --json   print one JSON object instead of the text table:
+           {"hand": ..., "info": ..., "caption": ..., "position": ...,
+            "grid": [[row 0, 10 cells], [row 1], [row 2], [row 3]]}
+  --eval   read lines of 0 to 7 cards (separated by blanks) from standard
+           input and print, for each, the six numbers of its hand value:
+           the category (1 straight flush ... 9 high card) and the five tie
+           values (ranks, ace high = 14, unused = 0). A card given twice on a
+           line counts once. A bad line prints "error" and is reported on
+           standard error with its line number; the exit status is then 1.
+  --help   show this text
+
+Exit status: 0 on success, 1 on bad cards (or any bad --eval line),
+2 on bad options. Set QUORVEL_TRACE=1 to see the diagnostic lines.
+)";
+
+[[noreturn]] void UsageError(const std::string& message) {
+    std::cerr << "quorvel-calc: " << message << "\nTry 'quorvel-calc --help'.\n";
+    std::exit(2);
+}
+
+// One blank-separated token's column in the text table.
+std::string Pad(const std::string& s, std::size_t width, bool right) {
+    if (s.size() >= width) return s;
+    std::string fill(width - s.size(), ' ');
+    return right ? fill + s : s + fill;
+}
+
+void PrintTable(const WindowModel& v) {
+    std::cout << "Hand:     " << v.lblHand << "\n"
+              << "Info:     " << v.lblInfo << "\n"
+              << "Caption:  " << v.Caption << "\n";
+    if (!v.labPosition.empty()) std::cout << "Table:    " << v.labPosition << "\n";
+    std::cout << "\n";
+    std::size_t width[kGridCols] = {};
+    for (int col = 0; col < kGridCols; ++col)
+        for (int row = 0; row < kGridRows; ++row)
+            width[col] = std::max(width[col], v.Cells(col, row).size());
+    for (int row = 0; row < kGridRows; ++row) {
+        std::string line;
+        for (int col = 0; col < kGridCols; ++col) {
+            if (col) line += "  ";
+            // Headings and labels read left to right, figures line up on the right.
+            line += Pad(v.Cells(col, row), width[col], row > 0 && col > 0);
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        std::cout << line << "\n";
+    }
+}
+
+int RunTable(const std::vector<std::string>& args, bool turnTable, bool json) {
+    std::vector<ParsedCard> cards;
+    std::set<int> seen;
+    bool bad = false;
+    for (const auto& token : args) {
+        std::string why;
+        auto card = ParseCard(token, &why);
+        if (!card) {
+            std::cerr << "quorvel-calc: bad card '" << token << "': " << why << "\n";
+            bad = true;
+            continue;
+        }
+        if (!seen.insert(CardNumber(card->suit, card->rank)).second) {
+            std::cerr << "quorvel-calc: card '" << token
+                      << "' is given twice; the cards of one hand are all different\n";
+            bad = true;
+            continue;
+        }
+        cards.push_back(*card);
+    }
+    if (bad) return 1;
+    const std::size_t n = cards.size();
+    if (n != 2 && n != 5 && n != 6 && n != 7) {
+        std::cerr << "quorvel-calc: " << n << (n == 1 ? " card" : " cards")
+                  << " given; give 2 (pockets), 5 (flop), 6 (turn) or 7 (river)\n";
+        return 1;
+    }
+
+    MainCore core;
+    if (const char* trace = std::getenv("QUORVEL_TRACE"); trace && std::strcmp(trace, "1") == 0) {
+        core.LogSink = [](std::string_view l) { std::cerr << "log: " << l << std::endl; };
+        core.MemoSink = [](std::string_view l) { std::cerr << "memo: " << l << std::endl; };
+    }
+    core.FormCreate();
+    // The window reads cards only while it is attached to a table.
+    core.Connected = true;
+    if (turnTable) core.btnChanceSelectorClick();
+
+    // Follow the hand as the window does, one pass per stage: the pockets, then
+    // each street up to the one given.
+    for (std::size_t known = 2; known <= n; known += (known == 2 ? 3 : 1)) {
+        const int previous = core.Stage;
+        for (int k = 1; k <= 2; ++k) {
+            core.TableCards[k].SetRank(cards[k - 1].rank);
+            core.TableCards[k].SetSuit(cards[k - 1].suit);
+        }
+        if (core.Stage < kStageFlop) core.ShowPreflopRank();
+        core.Stage = kStagePockets;
+        for (std::size_t k = 3; k <= known; ++k) {
+            core.TableCards[k].SetRank(cards[k - 1].rank);
+            core.TableCards[k].SetSuit(cards[k - 1].suit);
+        }
+        core.SetStageFromBoardCount(static_cast<int>(known) - 2);
+        core.FinishPass(previous);
+    }
+
+    if (json)
+        std::cout << ViewJson(core.View) << "\n";
+    else
+        PrintTable(core.View);
+    return 0;
+}
+
+// Evaluates hands from standard input, one line each, as fast as input comes.
+int RunEval() {
+    std::ios::sync_with_stdio(false);
+    static char outBuf[1 << 16];
+    std::size_t outLen = 0;
+    auto flush = [&] {
+        std::fwrite(outBuf, 1, outLen, stdout);
+        outLen = 0;
+    };
+    std::string line;
+    long long lineNo = 0;
+    int status = 0;
+    while (std::getline(std::cin, line)) {
+        ++lineNo;
+        std::int32_t ranks[kSlotCount] = {}, suits[kSlotCount] = {};
+        int count = 0;
+        std::string error;
+        std::size_t i = 0;
+        while (error.empty()) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+            if (i >= line.size()) break;
+            std::size_t j = i;
+            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
+            std::string_view token(line.data() + i, j - i);
+            i = j;
+            std::string why;
+            auto card = ParseCard(token, &why);
+            if (!card)
+                error = "bad card '" + std::string(token) + "': " + why;
+            else if (count == kSlotCount)
+                error = "more than 7 cards (at '" + std::string(token) + "')";
+            else {
+                ranks[count] = card->rank;
+                suits[count] = card->suit;
+                ++count;
+            }
+        }
+        if (outLen > sizeof outBuf - 64) flush();
+        if (!error.empty()) {
+            flush();
+            std::fflush(stdout);
+            std::cerr << "quorvel-calc: line " << lineNo << ": " << error << std::endl;
+            std::memcpy(outBuf + outLen, "error\n", 6);
+            outLen += 6;
+            status = 1;
+            continue;
+        }
+        EvaluateHand(ranks, suits);
+        for (int p = 0; p < 6; ++p) {
+            int v = LastHandValue[p];
+            if (v >= 10) outBuf[outLen++] = static_cast<char>('0' + v / 10);
+            outBuf[outLen++] = static_cast<char>('0' + v % 10);
+            outBuf[outLen++] = p == 5 ? '\n' : ' ';
+        }
+    }
+    flush();
+    std::fflush(stdout);
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::setlocale(LC_NUMERIC, "");
+    bool turnTable = false, json = false, eval = false;
+    std::vector<std::string> cards;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::cout << kUsage;
+            return 0;
+        } else if (a == "--turn") {
+            turnTable = true;
+        } else if (a == "--json") {
+            json = true;
+        } else if (a == "--eval") {
+            eval = true;
+        } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
+            UsageError("unknown option '" + std::string(a) + "'");
+        } else {
+            cards.emplace_back(a);
+        }
+    }
+    if (eval) {
+        if (!cards.empty() || turnTable || json)
+            UsageError("--eval reads its cards from standard input and takes no other options");
+        return RunEval();
+    }
+    if (cards.empty()) UsageError("no cards given");
+    return RunTable(cards, turnTable, json);
+}
