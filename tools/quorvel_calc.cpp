@@ -204,8 +204,9 @@ int RunEval() {
             continue;
         }
         EvaluateHand(ranks, suits);
+        const HandValue value = LastHandValue.Values();
         for (int p = 0; p < 6; ++p) {
-            int v = LastHandValue[p];
+            int v = value[p];
             if (v >= 10) outBuf[outLen++] = static_cast<char>('0' + v / 10);
             outBuf[outLen++] = static_cast<char>('0' + v % 10);
             outBuf[outLen++] = p == 5 ? '\n' : ' ';

@@ -69,7 +69,7 @@ TEST_P(WorkedExample, GivesCategoryAndTieValues) {
     FillSlots(e.cards);
     const HandCategory category = EvaluateHand(SlotRank, SlotSuit);
     EXPECT_EQ(category, e.value[0]) << e.cards;
-    EXPECT_EQ(LastHandValue, e.value) << e.cards;
+    EXPECT_EQ(LastHandValue.Values(), e.value) << e.cards;
 }
 
 INSTANTIATE_TEST_SUITE_P(Evaluator, WorkedExample, ::testing::ValuesIn(kExamples));
@@ -85,7 +85,7 @@ TEST(Evaluator, ResultDoesNotDependOnSlotOrder) {
         std::int32_t r[7], s[7];
         for (int k = 0; k < 7; ++k) r[k] = ranks[idx[k]], s[k] = suits[idx[k]];
         EvaluateHand(r, s);
-        ASSERT_EQ(LastHandValue, expected);
+        ASSERT_EQ(LastHandValue.Values(), expected);
     } while (std::next_permutation(idx, idx + 7));
 }
 
@@ -94,7 +94,7 @@ TEST(Evaluator, RepeatedAndOutOfRangeCardsCountOnce) {
     const std::int32_t ranks[7] = {1, 1, 1, 13, 14, -1, 12};
     const std::int32_t suits[7] = {2, 2, 2, 0, 0, 1, 4};
     EXPECT_EQ(EvaluateHand(ranks, suits), 9);
-    EXPECT_EQ(LastHandValue, (HandValue{9, 14, 13, 0, 0, 0}));
+    EXPECT_EQ(LastHandValue.Values(), (HandValue{9, 14, 13, 0, 0, 0}));
 }
 
 TEST(Evaluator, LeavesSlotsUntouchedAndGridDescribesLastHand) {
@@ -136,7 +136,7 @@ TEST(Evaluator, AgreesWithPlainGridWalkOnRandomHands) {
         const auto expected = quorvel::testing::ReferenceEvaluate(ranks, suits);
         const HandCategory got = EvaluateHand(ranks, suits);
         ASSERT_EQ(got, expected[0]) << "hand " << i;
-        ASSERT_EQ(LastHandValue, expected) << "hand " << i;
+        ASSERT_EQ(LastHandValue.Values(), expected) << "hand " << i;
     }
 }
 

@@ -1,0 +1,101 @@
+// Speed of the evaluator and of the display refreshes the window runs on a stage change.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "cards.h"
+#include "evaluator.h"
+#include "main_core.h"
+
+using namespace quorvel;
+
+namespace {
+
+struct SlotSet {
+    std::int32_t ranks[kSlotCount];
+    std::int32_t suits[kSlotCount];
+};
+
+// Random seven-card hands of distinct cards, made once.
+const std::vector<SlotSet>& RandomHands() {
+    static const std::vector<SlotSet> hands = [] {
+        std::vector<SlotSet> out(10'000'000);
+        std::mt19937_64 rng(2026);
+        int deck[52];
+        std::iota(deck, deck + 52, 1);
+        for (auto& h : out) {
+            for (int k = 0; k < kSlotCount; ++k) {
+                std::swap(deck[k], deck[k + rng() % (52 - k)]);
+                h.ranks[k] = RankOfCardNumber(deck[k]);
+                h.suits[k] = SuitOfCardNumber(deck[k]);
+            }
+        }
+        return out;
+    }();
+    return hands;
+}
+
+void BM_EvaluateHand(benchmark::State& state) {
+    const auto& hands = RandomHands();
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        for (const auto& h : hands) sum += EvaluateHand(h.ranks, h.suits);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(hands.size()));
+}
+BENCHMARK(BM_EvaluateHand)->Unit(benchmark::kMillisecond);
+
+// The same hands from a set small enough to stay in the cache: the evaluator alone.
+void BM_EvaluateHandCached(benchmark::State& state) {
+    const std::vector<SlotSet> hands(RandomHands().begin(), RandomHands().begin() + 4096);
+    for (auto _ : state) {
+        std::int64_t sum = 0;
+        for (const auto& h : hands) sum += EvaluateHand(h.ranks, h.suits);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(hands.size()));
+}
+BENCHMARK(BM_EvaluateHandCached);
+
+void SetCards(MainCore& core, const std::vector<std::pair<int, int>>& cards) {
+    for (std::size_t k = 0; k < cards.size(); ++k) {
+        core.TableCards[k + 1].SetRank(cards[k].first);
+        core.TableCards[k + 1].SetSuit(static_cast<Suit>(cards[k].second));
+    }
+}
+
+// The costliest refresh: the flop with two cards to come, then the hand value.
+void BM_FlopRefreshTwoCards(benchmark::State& state) {
+    MainCore core;
+    core.FormCreate();
+    SetCards(core, {{1, 2}, {13, 1}, {7, 0}, {8, 3}, {9, 2}}); // Ah Kd 7c 8s 9h
+    for (auto _ : state) {
+        core.btnRiverClick();
+        core.CalcHandValue(kStageFlop);
+        core.View.Memo1.clear();
+    }
+}
+BENCHMARK(BM_FlopRefreshTwoCards)->Unit(benchmark::kMicrosecond);
+
+// Everything a stage change to the river runs.
+void BM_RiverRefresh(benchmark::State& state) {
+    MainCore core;
+    core.FormCreate();
+    SetCards(core, {{1, 2}, {13, 1}, {7, 0}, {8, 3}, {9, 2}, {2, 0}, {11, 3}});
+    core.Stage = kStageRiver;
+    for (auto _ : state) {
+        core.UpdateHandName();
+        core.Calculate();
+        core.ShowGameInfo();
+        core.View.Memo1.clear();
+    }
+}
+BENCHMARK(BM_RiverRefresh)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
