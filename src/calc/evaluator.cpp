@@ -25,11 +25,12 @@ std::int32_t NthHighest(std::uint32_t mask, int n) {
 } // namespace
 
 std::int32_t HandValueRecord::operator[](int place) const {
-    if (place == 0) return static_cast<std::int32_t>(category);
-    if (category < 1 || category > 9 || place < 1 || place > 5) return 0;
-    const int lead_n = kLead[category];
-    if (place <= lead_n) return NthHighest(lead, place);
-    return place - lead_n <= kKick[category] ? NthHighest(kick, place - lead_n) : 0;
+    const std::uint32_t c = category();
+    if (place == 0) return static_cast<std::int32_t>(c);
+    if (c < 1 || c > 9 || place < 1 || place > 5) return 0;
+    const int leadCount = kLead[c];
+    if (place <= leadCount) return NthHighest(lead(), place);
+    return place - leadCount <= kKick[c] ? NthHighest(kick(), place - leadCount) : 0;
 }
 
 HandValue HandValueRecord::Values() const {

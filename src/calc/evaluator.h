@@ -7,6 +7,10 @@
 #include <cstdint>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "cards.h"
 
 namespace quorvel {
@@ -31,9 +35,12 @@ public:
     HandValue Values() const;
     bool operator==(const HandValue& v) const { return Values() == v; }
 
-    std::uint32_t category = 9;
-    std::uint32_t lead = 0; // high-value mask: bit 0 the two .. bit 12 the ace
-    std::uint32_t kick = 0;
+    // Category in bits 32..35, lead mask in bits 16..28, kicker mask in bits 0..12;
+    // masks hold high values, bit 0 the two .. bit 12 the ace.
+    std::uint64_t packed = std::uint64_t{9} << 32;
+    std::uint32_t category() const { return static_cast<std::uint32_t>(packed >> 32); }
+    std::uint32_t lead() const { return static_cast<std::uint32_t>(packed >> 16) & 0x1FFF; }
+    std::uint32_t kick() const { return static_cast<std::uint32_t>(packed) & 0x1FFF; }
 };
 // The value of the last EvaluateHand call.
 inline HandValueRecord LastHandValue;
@@ -62,20 +69,61 @@ struct CardBits {
 };
 inline constexpr CardBits kCardBits{};
 
-// The grid of slots that hold codes out of range too (the rare, slow road).
-inline std::uint64_t GridOfOddSlots(const std::int32_t ranks[], const std::int32_t suits[]) {
+// Grid of the slots, card by card; codes out of range mark nothing.
+inline std::uint64_t GridOfSlotsPlain(const std::int32_t ranks[], const std::int32_t suits[]) {
     std::uint64_t grid = 0;
     for (int k = 0; k < kSlotCount; ++k) {
         const std::uint32_t r = static_cast<std::uint32_t>(ranks[k]);
         const std::uint32_t s = static_cast<std::uint32_t>(suits[k]);
-        if (r < 16 && s < 4) grid |= kCardBits.bit[(s << 4) | r];
+        grid |= (r < 16 && s < 4) ? kCardBits.bit[(s << 4) | r] : 0;
     }
     return grid;
 }
 
+// Grid of the seven slots. Table indices are worked out four slots at a time
+// (slots 0-3 and 3-6; marking slot 3 twice changes nothing), and codes out of
+// range take the plain road.
+inline std::uint64_t GridOfSlots(const std::int32_t ranks[], const std::int32_t suits[]) {
+#if defined(__SSE2__)
+    const __m128i rLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ranks));
+    const __m128i rHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ranks + 3));
+    const __m128i sLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(suits));
+    const __m128i sHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(suits + 3));
+    const __m128i odd = _mm_or_si128(
+        _mm_andnot_si128(_mm_set1_epi32(15), _mm_or_si128(rLo, rHi)),
+        _mm_andnot_si128(_mm_set1_epi32(3), _mm_or_si128(sLo, sHi)));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(odd, _mm_setzero_si128())) != 0xFFFF) [[unlikely]]
+        return GridOfSlotsPlain(ranks, suits);
+    alignas(16) std::uint32_t idx[8];
+    _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_or_si128(rLo, _mm_slli_epi32(sLo, 4)));
+    _mm_store_si128(reinterpret_cast<__m128i*>(idx + 4), _mm_or_si128(rHi, _mm_slli_epi32(sHi, 4)));
+    return kCardBits.bit[idx[0]] | kCardBits.bit[idx[1]] | kCardBits.bit[idx[2]] |
+           kCardBits.bit[idx[3]] | kCardBits.bit[idx[5]] | kCardBits.bit[idx[6]] |
+           kCardBits.bit[idx[7]];
+#else
+    return GridOfSlotsPlain(ranks, suits);
+#endif
+}
+
+// Grid bit of card number 1..52.
+inline std::uint64_t CardNumberBit(int n) {
+    static constexpr auto kBits = [] {
+        std::array<std::uint64_t, kDeckSize + 1> bits{};
+        for (int c = 1; c <= kDeckSize; ++c)
+            bits[c] = CardBits{}.bit[(SuitOfCardNumber(c) << 4) | RankOfCardNumber(c)];
+        return bits;
+    }();
+    return kBits[n];
+}
+
 // a when the condition holds, else b, without a branch.
-constexpr std::uint32_t Select(bool condition, std::uint32_t a, std::uint32_t b) {
-    return b ^ ((a ^ b) & (0u - static_cast<std::uint32_t>(condition)));
+constexpr std::uint64_t Select(bool condition, std::uint64_t a, std::uint64_t b) {
+    return b ^ ((a ^ b) & (0ull - static_cast<std::uint64_t>(condition)));
+}
+
+// A hand value record's bits.
+constexpr std::uint64_t Pack(std::uint64_t category, std::uint64_t lead, std::uint64_t kick) {
+    return (category << 32) | (lead << 16) | kick;
 }
 
 // High-value mask (two at bit 0 .. ace at bit 12) of a grid lane.
@@ -90,19 +138,10 @@ inline std::uint32_t StraightTop(std::uint32_t lane) {
 
 } // namespace detail
 
-// Evaluates the cards in the seven slots (rank 0 or out-of-range codes are empty,
-// a repeated card counts once). Rebuilds HandGrid, sets LastHandValue and
-// returns its category (always 1..9).
-inline HandCategory EvaluateHand(const std::int32_t ranks[kSlotCount],
-                                 const std::int32_t suits[kSlotCount]) {
+// Evaluates the cards marked in a grid (the layout of HandGrid). Stores the grid
+// as HandGrid, sets LastHandValue and returns its category (always 1..9).
+inline HandCategory EvaluateGrid(std::uint64_t grid) {
     using namespace detail;
-    ClearHandGrid();
-    std::uint64_t grid = 0;
-    for (int k = 0; k < kSlotCount; ++k) {
-        const std::uint32_t r = static_cast<std::uint32_t>(ranks[k]);
-        const std::uint32_t s = static_cast<std::uint32_t>(suits[k]);
-        grid |= (r < 16 && s < 4) ? kCardBits.bit[(s << 4) | r] : 0;
-    }
     HandGrid = grid;
 
     const std::uint32_t s0 = grid & 0xFFFF, s1 = (grid >> 16) & 0xFFFF;
@@ -123,38 +162,38 @@ inline HandCategory EvaluateHand(const std::int32_t ranks[kSlotCount],
     c = (c + (c >> 8)) & 0x00FF00FF00FF00FFull;
     const std::uint64_t flushLanes = (c + 0x0003000300030003ull) & 0x0008000800080008ull;
 
-    // Each category's masks, worst first; the best one found wins. Working them
-    // all out avoids branches that random hands would mispredict.
-    std::uint32_t cat = 9, lead = hAny, kick = 0;
-    auto pick = [&](bool found, std::uint32_t c2, std::uint32_t l2, std::uint32_t k2) {
-        cat = Select(found, c2, cat);
-        lead = Select(found, l2, lead);
-        kick = Select(found, k2, kick);
-    };
-    pick(h2, 8, h2, hAny & ~h2);
-    pick(h2 & (h2 - 1), 7, h2, 0);
-    pick(h3, 6, h3, hAny & ~h3);
+    // Each category's value, worst first; the best one found wins. Working them
+    // all out keeps branches that random hands would mispredict to a minimum.
+    std::uint64_t v = Pack(9, hAny, 0);
+    v = Select(h2, Pack(8, h2, hAny & ~h2), v);
+    v = Select(h2 & (h2 - 1), Pack(7, h2, 0), v);
+    v = Select(h3, Pack(6, h3, hAny & ~h3), v);
     const std::uint32_t st = StraightTop(any);
-    pick(st, 5, (1u << st) >> 2, 0);
+    v = Select(st, Pack(5, (1u << st) >> 2, 0), v);
     // The higher three plays; a second three counts as the pair.
     const std::uint32_t h3Top = h3 ? 1u << (31 - std::countl_zero(h3)) : 0;
     const std::uint32_t hPair = HighMask(two) & ~h3Top;
-    pick(h3Top && hPair, 3, h3Top, hPair);
-    pick(hFour, 2, hFour, hAny & ~hFour);
-    if (flushLanes) {
+    v = Select(h3Top && hPair, Pack(3, h3Top, hPair), v);
+    v = Select(hFour, Pack(2, hFour, hAny & ~hFour), v);
+    if (flushLanes) [[unlikely]] {
         // Seven cards hold one flush at most, and it leaves no room for four of a
         // kind or a full house.
         const std::uint32_t lane =
             static_cast<std::uint32_t>(grid >> (std::countr_zero(flushLanes) & ~15)) & 0xFFFF;
         const std::uint32_t sf = StraightTop(lane);
-        cat = sf ? 1 : 4;
-        lead = sf ? (1u << sf) >> 2 : HighMask(lane);
-        kick = 0;
+        v = sf ? Pack(1, (1u << sf) >> 2, 0) : Pack(4, HighMask(lane), 0);
     }
-    LastHandValue.category = cat;
-    LastHandValue.lead = lead;
-    LastHandValue.kick = kick;
-    return static_cast<HandCategory>(cat);
+    LastHandValue.packed = v;
+    return static_cast<HandCategory>(v >> 32);
+}
+
+// Evaluates the cards in the seven slots (rank 0 or out-of-range codes are empty,
+// a repeated card counts once). Rebuilds HandGrid, sets LastHandValue and
+// returns its category (always 1..9).
+inline HandCategory EvaluateHand(const std::int32_t ranks[kSlotCount],
+                                 const std::int32_t suits[kSlotCount]) {
+    ClearHandGrid();
+    return EvaluateGrid(detail::GridOfSlots(ranks, suits));
 }
 
 } // namespace quorvel

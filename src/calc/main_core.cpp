@@ -17,6 +17,23 @@ void CopyToSlot(const std::array<TKarta, 8>& cards, int k) {
     SlotRank[k] = cards[k + 1].Rank;
 }
 
+// Grid bits of slots first..last, as the evaluator marks them.
+std::uint64_t SlotBits(int first, int last) {
+    std::uint64_t bits = 0;
+    for (int k = first; k <= last; ++k) {
+        const auto r = static_cast<std::uint32_t>(SlotRank[k]);
+        const auto s = static_cast<std::uint32_t>(SlotSuit[k]);
+        if (r < 16 && s < 4) bits |= detail::kCardBits.bit[(s << 4) | r];
+    }
+    return bits;
+}
+
+// Puts card number n into slot k.
+void PutCard(int k, int n) {
+    SlotSuit[k] = SuitOfCardNumber(n);
+    SlotRank[k] = RankOfCardNumber(n);
+}
+
 // The seen-card flag of a known card; card numbers outside 1..52 have none.
 void MarkSeen(const TKarta& card) {
     int n = CardNumber(card.Suit, card.Rank);
@@ -147,11 +164,13 @@ void MainCore::btnTurnClick() {
         MarkSeen(TableCards[k + 1]);
     }
     SlotSuit[6] = SlotRank[6] = 0;
+    // The known cards' grid is the same for every candidate; each evaluation
+    // still sees exactly the slots' cards.
+    const std::uint64_t known = SlotBits(0, 4);
     for (int x = 1; x <= kDeckSize; ++x) {
         if (SeenCards[x]) continue;
-        SlotSuit[5] = SuitOfCardNumber(x);
-        SlotRank[5] = RankOfCardNumber(x);
-        ++counts[EvaluateHand(SlotRank, SlotSuit)];
+        PutCard(5, x);
+        ++counts[EvaluateGrid(known | detail::CardNumberBit(x))];
     }
     for (int c = 1; c <= 9; ++c) FillColumn(c, counts[c], 1, 47);
 }
@@ -173,16 +192,16 @@ void MainCore::btnRiverClick() {
         MarkSeen(card);
     }
     if (missing) return;
+    const std::uint64_t known = SlotBits(0, 4);
     for (int x = 1; x <= kDeckSize - 1; ++x) {
         if (SeenCards[x]) continue;
-        SlotSuit[5] = SuitOfCardNumber(x);
-        SlotRank[5] = RankOfCardNumber(x);
+        PutCard(5, x);
         SeenCards[x] = 1;
+        const std::uint64_t withTurn = known | detail::CardNumberBit(x);
         for (int y = x + 1; y <= kDeckSize; ++y) {
             if (SeenCards[y]) continue;
-            SlotSuit[6] = SuitOfCardNumber(y);
-            SlotRank[6] = RankOfCardNumber(y);
-            ++counts[EvaluateHand(SlotRank, SlotSuit)];
+            PutCard(6, y);
+            ++counts[EvaluateGrid(withTurn | detail::CardNumberBit(y))];
         }
         SeenCards[x] = 0;
     }
@@ -198,11 +217,11 @@ void MainCore::CalcRiverFromTurn() {
         CopyToSlot(TableCards, k);
         MarkSeen(TableCards[k + 1]);
     }
+    const std::uint64_t known = SlotBits(0, 5);
     for (int x = 1; x <= kDeckSize; ++x) {
         if (SeenCards[x]) continue;
-        SlotSuit[6] = SuitOfCardNumber(x);
-        SlotRank[6] = RankOfCardNumber(x);
-        ++counts[EvaluateHand(SlotRank, SlotSuit)];
+        PutCard(6, x);
+        ++counts[EvaluateGrid(known | detail::CardNumberBit(x))];
     }
     for (int c = 1; c <= 9; ++c) FillColumn(c, counts[c], 1, 46);
 }
@@ -293,16 +312,17 @@ void MainCore::CalcHandValue(int stage) {
         AddMemo("We have " + name + ", subval:" + std::to_string(myTie));
         View.Label1 = std::to_string(mine) + ":" + std::to_string(myTie) + ":" +
                       std::to_string(myTie2);
+        // The board is shared; only the opponent's two cards change.
+        const std::uint64_t board = SlotBits(2, kSlotCount - 1);
         for (int x = 1; x <= kDeckSize - 1; ++x) {
             if (SeenCards[x]) continue;
-            SlotSuit[0] = SuitOfCardNumber(x);
-            SlotRank[0] = RankOfCardNumber(x);
+            PutCard(0, x);
             SeenCards[x] = 1;
+            const std::uint64_t withFirst = board | detail::CardNumberBit(x);
             for (int y = x + 1; y <= kDeckSize; ++y) {
                 if (SeenCards[y]) continue;
-                SlotSuit[1] = SuitOfCardNumber(y);
-                SlotRank[1] = RankOfCardNumber(y);
-                const HandCategory theirs = EvaluateHand(SlotRank, SlotSuit);
+                PutCard(1, y);
+                const HandCategory theirs = EvaluateGrid(withFirst | detail::CardNumberBit(y));
                 const std::int32_t theirTie = LastHandValue[1];
                 if (theirs < mine)
                     ++losses;
