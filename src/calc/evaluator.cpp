@@ -3,45 +3,102 @@
 namespace quorvel {
 
 namespace {
+
 constexpr const char* kCategoryNames[10] = {
     nullptr,    "Str. Flush", "4 of a Kind", "Full House", "Flush",
     "Straight", "3 of a Kind", "2 Pairs",    "1 Pair",     "High Card"};
-} // namespace
 
-namespace {
-// How many tie values each category takes from the lead and from the kicker mask.
-constexpr int kLead[10] = {0, 1, 1, 1, 5, 1, 1, 3, 1, 5};
-constexpr int kKick[10] = {0, 0, 1, 1, 0, 0, 2, 0, 3, 0};
-
-// High value of the n-th highest rank (n from 1) of a mask, or 0.
-std::int32_t NthHighest(std::uint32_t mask, int n) {
-    for (; mask; --n) {
+// Appends the high values of a rank mask (bit 0 the two .. bit 12 the ace),
+// highest first, to v from place on, until place 5 or n values.
+void Append(HandValue& v, int& place, std::uint32_t mask, int n) {
+    for (; n > 0 && mask && place <= 5; --n) {
         const int b = 31 - std::countl_zero(mask);
-        if (n == 1) return b + 2;
+        v[place++] = b + 2;
         mask &= ~(1u << b);
     }
-    return 0;
 }
+
 } // namespace
 
-std::int32_t HandValueRecord::operator[](int place) const {
-    const std::uint32_t c = category();
-    if (place == 0) return static_cast<std::int32_t>(c);
-    if (c < 1 || c > 9 || place < 1 || place > 5) return 0;
-    const int leadCount = kLead[c];
-    if (place <= leadCount) return NthHighest(lead(), place);
-    return place - leadCount <= kKick[c] ? NthHighest(kick(), place - leadCount) : 0;
+HandValue HandValueRecord::Values() const {
+    using namespace detail;
+    HandValue v = {};
+    v[0] = category;
+    const RankCounts c = CountRanks(grid);
+    // High-value masks: bit 0 the two .. bit 12 the ace.
+    const std::uint32_t any = c.any >> 1, four = c.four >> 1;
+    const std::uint32_t threes = (c.three & ~c.four) >> 1, pairs = (c.two & ~c.three) >> 1;
+    int place = 1;
+    switch (category) {
+    case 1:
+    case 5: {
+        std::uint32_t lane = c.any;
+        if (category == 1)
+            lane = static_cast<std::uint32_t>(grid >> (std::countr_zero(FlushLanes(c.suits)) & ~15)) &
+                   0x3FFF;
+        v[1] = static_cast<std::int32_t>(StraightTop(lane));
+        break;
+    }
+    case 2:
+        Append(v, place, four, 1);
+        Append(v, place, any & ~four, 1);
+        break;
+    case 3: {
+        // The higher three plays; the best other rank with two or more is the pair.
+        const std::uint32_t three = 1u << (31 - std::countl_zero(threes));
+        Append(v, place, three, 1);
+        Append(v, place, (c.two >> 1) & ~three, 1);
+        break;
+    }
+    case 4:
+        Append(v, place,
+               static_cast<std::uint32_t>(grid >> (std::countr_zero(FlushLanes(c.suits)) & ~15)) >> 1 &
+                   0x1FFF,
+               5);
+        break;
+    case 6:
+        Append(v, place, threes, 1);
+        Append(v, place, any & ~threes, 2);
+        break;
+    case 7:
+        Append(v, place, pairs, 3);
+        break;
+    case 8:
+        Append(v, place, pairs, 1);
+        Append(v, place, any & ~pairs, 3);
+        break;
+    case 9:
+        Append(v, place, any, 5);
+        break;
+    default:
+        break;
+    }
+    return v;
 }
 
-HandValue HandValueRecord::Values() const {
-    HandValue v;
-    for (int p = 0; p < 6; ++p) v[p] = (*this)[p];
-    return v;
+std::int32_t HandValueRecord::operator[](int place) const {
+    using namespace detail;
+    if (place == 0) return category;
+    if (place != 1) return place >= 2 && place <= 5 ? Values()[place] : 0;
+    // Place 1 is read for every opponent holding of equal category: find the top
+    // rank of the category's lead mask without working out the rest.
+    const RankCounts c = CountRanks(grid);
+    auto top = [](std::uint32_t mask) { return mask ? 33 - std::countl_zero(mask) : 0; };
+    switch (category) {
+    case 5: return static_cast<std::int32_t>(StraightTop(c.any));
+    case 2: return top(c.four >> 1);
+    case 3:
+    case 6: return top((c.three & ~c.four) >> 1);
+    case 7:
+    case 8: return top((c.two & ~c.three) >> 1);
+    case 9: return top(c.any >> 1);
+    default: return Values()[1];
+    }
 }
 
 bool HandGridMarked(int rank, int suit) {
     if (rank < 1 || rank > 13 || suit < 0 || suit > 3) return false;
-    return (HandGrid >> (16 * suit + rank)) & 1;
+    return (HandGrid >> (16 * suit + (rank == 1 ? 13 : rank - 1))) & 1;
 }
 
 void HandCategoryName(std::int32_t category, std::string& text) {

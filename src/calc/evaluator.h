@@ -1,7 +1,6 @@
 // Seven-card hand evaluator: category and tie values of the best five-card hand.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -20,27 +19,23 @@ using HandCategory = std::int32_t;
 // Place 0 the category, places 1..5 the tie values (ace high = 14, unused = 0).
 using HandValue = std::array<std::int32_t, 6>;
 
-// Which cards the last evaluation saw: lane s (bits 16*s..16*s+15) holds suit s
-// with bit r set for rank r (1..13) and the ace repeated at bit 14, so that one
-// mask serves both ace-low and ace-high walks.
+// Which cards the last evaluation saw: lane s (bits 16*s..16*s+13) holds suit s,
+// the two at bit 1 up to the ace at bit 13, and the ace again at bit 0, so that
+// one mask serves both ace-high and ace-low walks.
 inline std::uint64_t HandGrid = 0;
-// A hand value kept as its category and two rank masks, read out on demand:
-// the tie values are the highest ranks of the lead mask, then of the kicker mask,
-// as many of each as the category uses.
+
+// A hand value kept as its category and the grid it was found in; the tie values
+// are read out of the grid when asked for, since most evaluations only need the
+// category.
 class HandValueRecord {
 public:
+    HandCategory category = 9;
+    std::uint64_t grid = 0;
+
     // Place 0 the category, places 1..5 the tie values.
     std::int32_t operator[](int place) const;
     // All six places.
     HandValue Values() const;
-    bool operator==(const HandValue& v) const { return Values() == v; }
-
-    // Category in bits 32..35, lead mask in bits 16..28, kicker mask in bits 0..12;
-    // masks hold high values, bit 0 the two .. bit 12 the ace.
-    std::uint64_t packed = std::uint64_t{9} << 32;
-    std::uint32_t category() const { return static_cast<std::uint32_t>(packed >> 32); }
-    std::uint32_t lead() const { return static_cast<std::uint32_t>(packed >> 16) & 0x1FFF; }
-    std::uint32_t kick() const { return static_cast<std::uint32_t>(packed) & 0x1FFF; }
 };
 // The value of the last EvaluateHand call.
 inline HandValueRecord LastHandValue;
@@ -63,20 +58,33 @@ struct CardBits {
     constexpr CardBits() : bit() {
         for (int s = 0; s < 4; ++s)
             for (int r = 1; r <= 13; ++r)
-                bit[(s << 4) | r] = (std::uint64_t{1} << (16 * s + r)) |
-                                    (r == 1 ? std::uint64_t{1} << (16 * s + 14) : 0);
+                bit[(s << 4) | r] = r == 1 ? (std::uint64_t{0x2001} << (16 * s))
+                                           : (std::uint64_t{1} << (16 * s + r - 1));
     }
 };
 inline constexpr CardBits kCardBits{};
 
-// Grid of the slots, card by card; codes out of range mark nothing.
+// Grid bit of a card; 0 for codes out of range.
+constexpr std::uint64_t CardBit(std::int32_t rank, std::int32_t suit) {
+    const auto r = static_cast<std::uint32_t>(rank), s = static_cast<std::uint32_t>(suit);
+    return (r < 16 && s < 4) ? kCardBits.bit[(s << 4) | r] : 0;
+}
+
+// Grid bit of card number 1..52.
+inline std::uint64_t CardNumberBit(int n) {
+    static constexpr auto kBits = [] {
+        std::array<std::uint64_t, kDeckSize + 1> bits{};
+        for (int c = 1; c <= kDeckSize; ++c)
+            bits[c] = CardBit(RankOfCardNumber(c), SuitOfCardNumber(c));
+        return bits;
+    }();
+    return kBits[n];
+}
+
+// Grid of the slots, card by card.
 inline std::uint64_t GridOfSlotsPlain(const std::int32_t ranks[], const std::int32_t suits[]) {
     std::uint64_t grid = 0;
-    for (int k = 0; k < kSlotCount; ++k) {
-        const std::uint32_t r = static_cast<std::uint32_t>(ranks[k]);
-        const std::uint32_t s = static_cast<std::uint32_t>(suits[k]);
-        grid |= (r < 16 && s < 4) ? kCardBits.bit[(s << 4) | r] : 0;
-    }
+    for (int k = 0; k < kSlotCount; ++k) grid |= CardBit(ranks[k], suits[k]);
     return grid;
 }
 
@@ -105,35 +113,78 @@ inline std::uint64_t GridOfSlots(const std::int32_t ranks[], const std::int32_t 
 #endif
 }
 
-// Grid bit of card number 1..52.
-inline std::uint64_t CardNumberBit(int n) {
-    static constexpr auto kBits = [] {
-        std::array<std::uint64_t, kDeckSize + 1> bits{};
-        for (int c = 1; c <= kDeckSize; ++c)
-            bits[c] = CardBits{}.bit[(SuitOfCardNumber(c) << 4) | RankOfCardNumber(c)];
-        return bits;
-    }();
-    return kBits[n];
+// The ranks of a grid by how many cards each has, as lane masks (bit 0 repeats
+// the ace), and the four suit counts as 16-bit lanes.
+struct RankCounts {
+    std::uint32_t any, two, three, four;
+    std::uint64_t suits;
+};
+
+inline RankCounts CountRanks(std::uint64_t grid) {
+    const std::uint32_t s0 = grid & 0xFFFF, s1 = (grid >> 16) & 0xFFFF;
+    const std::uint32_t s2 = (grid >> 32) & 0xFFFF, s3 = static_cast<std::uint32_t>(grid >> 48);
+    // Suit counts over bits 1..13, each card once, all four lanes at once.
+    std::uint64_t c = grid & 0x3FFE3FFE3FFE3FFEull;
+    c = c - ((c >> 1) & 0x5555555555555555ull);
+    c = (c & 0x3333333333333333ull) + ((c >> 2) & 0x3333333333333333ull);
+    c = (c + (c >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    c = (c + (c >> 8)) & 0x00FF00FF00FF00FFull;
+    return {s0 | s1 | s2 | s3, (s0 & s1) | (s2 & s3) | ((s0 | s1) & (s2 | s3)),
+            (s0 & s1 & (s2 | s3)) | (s2 & s3 & (s0 | s1)), s0 & s1 & s2 & s3, c};
 }
 
-// a when the condition holds, else b, without a branch.
-constexpr std::uint64_t Select(bool condition, std::uint64_t a, std::uint64_t b) {
-    return b ^ ((a ^ b) & (0ull - static_cast<std::uint64_t>(condition)));
+// The counts after one more card that the grid does not hold yet.
+inline RankCounts AddCard(RankCounts c, std::uint64_t cardBit) {
+    const int lane = std::countr_zero(cardBit) & ~15;
+    const auto b = static_cast<std::uint32_t>(cardBit >> lane);
+    c.four |= c.three & b;
+    c.three |= c.two & b;
+    c.two |= c.any & b;
+    c.any |= b;
+    c.suits += std::uint64_t{1} << lane;
+    return c;
 }
 
-// A hand value record's bits.
-constexpr std::uint64_t Pack(std::uint64_t category, std::uint64_t lead, std::uint64_t kick) {
-    return (category << 32) | (lead << 16) | kick;
-}
-
-// High-value mask (two at bit 0 .. ace at bit 12) of a grid lane.
-constexpr std::uint32_t HighMask(std::uint32_t lane) { return (lane >> 2) & 0x1FFF; }
-
-// Top card (5..14) of the highest straight in a grid lane, or 0.
+// Top card (5..14) of the highest straight in a lane, or 0.
 inline std::uint32_t StraightTop(std::uint32_t lane) {
-    // Bit v stands for the card of value v, the ace at 1 and again at 14.
+    // Bit b stands for the card of value b + 1: the ace at 0 and again at 13.
     const std::uint32_t runs = lane & (lane >> 1) & (lane >> 2) & (lane >> 3) & (lane >> 4);
-    return runs ? static_cast<std::uint32_t>(35 - std::countl_zero(runs)) : 0;
+    return runs ? static_cast<std::uint32_t>(36 - std::countl_zero(runs)) : 0;
+}
+
+// The suit lanes holding five cards or more (bit 3 of the lane set); there are
+// at most seven distinct cards, so count + 3 reaches bit 3 only from five.
+constexpr std::uint64_t FlushLanes(std::uint64_t suitCounts) {
+    return (suitCounts + 0x0003000300030003ull) & 0x0008000800080008ull;
+}
+
+// The category of the cards of a grid whose ranks are counted.
+inline HandCategory Categorise(std::uint64_t grid, const RankCounts& c) {
+    if (const std::uint64_t flush = FlushLanes(c.suits)) [[unlikely]] {
+        // Seven cards hold one flush at most, and it leaves no room for four of a
+        // kind or a full house.
+        const auto lane = static_cast<std::uint32_t>(grid >> (std::countr_zero(flush) & ~15));
+        return StraightTop(lane & 0x3FFF) ? 1 : 4;
+    }
+    // Bit 0 repeats the ace, so rank masks are counted from bit 1.
+    const std::uint32_t pairs = (c.two & ~c.three) >> 1, threes = (c.three & ~c.four) >> 1;
+    HandCategory cat = 9;
+    cat = pairs ? 8 : cat;
+    cat = (pairs & (pairs - 1)) ? 7 : cat;
+    cat = threes ? 6 : cat;
+    cat = StraightTop(c.any) ? 5 : cat;
+    // A three with a pair, or two threes.
+    cat = (threes && ((c.two >> 1) & ((c.two >> 1) - 1))) ? 3 : cat;
+    cat = c.four ? 2 : cat;
+    return cat;
+}
+
+// Stores the grid and its value as the last evaluation's.
+inline HandCategory Record(std::uint64_t grid, HandCategory category) {
+    HandGrid = grid;
+    LastHandValue.category = category;
+    LastHandValue.grid = grid;
+    return category;
 }
 
 } // namespace detail
@@ -141,50 +192,15 @@ inline std::uint32_t StraightTop(std::uint32_t lane) {
 // Evaluates the cards marked in a grid (the layout of HandGrid). Stores the grid
 // as HandGrid, sets LastHandValue and returns its category (always 1..9).
 inline HandCategory EvaluateGrid(std::uint64_t grid) {
-    using namespace detail;
-    HandGrid = grid;
+    return detail::Record(grid, detail::Categorise(grid, detail::CountRanks(grid)));
+}
 
-    const std::uint32_t s0 = grid & 0xFFFF, s1 = (grid >> 16) & 0xFFFF;
-    const std::uint32_t s2 = (grid >> 32) & 0xFFFF, s3 = grid >> 48;
-    const std::uint32_t any = s0 | s1 | s2 | s3;
-    const std::uint32_t two = (s0 & s1) | (s2 & s3) | ((s0 | s1) & (s2 | s3));
-    const std::uint32_t three = (s0 & s1 & (s2 | s3)) | (s2 & s3 & (s0 | s1));
-    const std::uint32_t four = s0 & s1 & s2 & s3;
-    const std::uint32_t hAny = HighMask(any), hFour = HighMask(four);
-    const std::uint32_t h3 = HighMask(three & ~four), h2 = HighMask(two & ~three);
-
-    // Suit counts (ranks 1..13 only), all four lanes at once; seven distinct cards
-    // at most, so count + 3 sets bit 3 exactly when a suit holds five or more.
-    std::uint64_t c = grid & 0x3FFE3FFE3FFE3FFEull;
-    c = c - ((c >> 1) & 0x5555555555555555ull);
-    c = (c & 0x3333333333333333ull) + ((c >> 2) & 0x3333333333333333ull);
-    c = (c + (c >> 4)) & 0x0F0F0F0F0F0F0F0Full;
-    c = (c + (c >> 8)) & 0x00FF00FF00FF00FFull;
-    const std::uint64_t flushLanes = (c + 0x0003000300030003ull) & 0x0008000800080008ull;
-
-    // Each category's value, worst first; the best one found wins. Working them
-    // all out keeps branches that random hands would mispredict to a minimum.
-    std::uint64_t v = Pack(9, hAny, 0);
-    v = Select(h2, Pack(8, h2, hAny & ~h2), v);
-    v = Select(h2 & (h2 - 1), Pack(7, h2, 0), v);
-    v = Select(h3, Pack(6, h3, hAny & ~h3), v);
-    const std::uint32_t st = StraightTop(any);
-    v = Select(st, Pack(5, (1u << st) >> 2, 0), v);
-    // The higher three plays; a second three counts as the pair.
-    const std::uint32_t h3Top = h3 ? 1u << (31 - std::countl_zero(h3)) : 0;
-    const std::uint32_t hPair = HighMask(two) & ~h3Top;
-    v = Select(h3Top && hPair, Pack(3, h3Top, hPair), v);
-    v = Select(hFour, Pack(2, hFour, hAny & ~hFour), v);
-    if (flushLanes) [[unlikely]] {
-        // Seven cards hold one flush at most, and it leaves no room for four of a
-        // kind or a full house.
-        const std::uint32_t lane =
-            static_cast<std::uint32_t>(grid >> (std::countr_zero(flushLanes) & ~15)) & 0xFFFF;
-        const std::uint32_t sf = StraightTop(lane);
-        v = sf ? Pack(1, (1u << sf) >> 2, 0) : Pack(4, HighMask(lane), 0);
-    }
-    LastHandValue.packed = v;
-    return static_cast<HandCategory>(v >> 32);
+// EvaluateGrid(grid | cardBit) for a card the grid does not hold, from the grid's
+// rank counts: the enumerations add one card at a time to known cards.
+inline HandCategory EvaluateWithCard(std::uint64_t grid, const detail::RankCounts& counts,
+                                     std::uint64_t cardBit) {
+    const std::uint64_t all = grid | cardBit;
+    return detail::Record(all, detail::Categorise(all, detail::AddCard(counts, cardBit)));
 }
 
 // Evaluates the cards in the seven slots (rank 0 or out-of-range codes are empty,

@@ -20,11 +20,7 @@ void CopyToSlot(const std::array<TKarta, 8>& cards, int k) {
 // Grid bits of slots first..last, as the evaluator marks them.
 std::uint64_t SlotBits(int first, int last) {
     std::uint64_t bits = 0;
-    for (int k = first; k <= last; ++k) {
-        const auto r = static_cast<std::uint32_t>(SlotRank[k]);
-        const auto s = static_cast<std::uint32_t>(SlotSuit[k]);
-        if (r < 16 && s < 4) bits |= detail::kCardBits.bit[(s << 4) | r];
-    }
+    for (int k = first; k <= last; ++k) bits |= detail::CardBit(SlotRank[k], SlotSuit[k]);
     return bits;
 }
 
@@ -167,10 +163,11 @@ void MainCore::btnTurnClick() {
     // The known cards' grid is the same for every candidate; each evaluation
     // still sees exactly the slots' cards.
     const std::uint64_t known = SlotBits(0, 4);
+    const detail::RankCounts knownCounts = detail::CountRanks(known);
     for (int x = 1; x <= kDeckSize; ++x) {
         if (SeenCards[x]) continue;
         PutCard(5, x);
-        ++counts[EvaluateGrid(known | detail::CardNumberBit(x))];
+        ++counts[EvaluateWithCard(known, knownCounts, detail::CardNumberBit(x))];
     }
     for (int c = 1; c <= 9; ++c) FillColumn(c, counts[c], 1, 47);
 }
@@ -193,15 +190,18 @@ void MainCore::btnRiverClick() {
     }
     if (missing) return;
     const std::uint64_t known = SlotBits(0, 4);
+    const detail::RankCounts knownCounts = detail::CountRanks(known);
     for (int x = 1; x <= kDeckSize - 1; ++x) {
         if (SeenCards[x]) continue;
         PutCard(5, x);
         SeenCards[x] = 1;
-        const std::uint64_t withTurn = known | detail::CardNumberBit(x);
+        const std::uint64_t turnBit = detail::CardNumberBit(x);
+        const std::uint64_t withTurn = known | turnBit;
+        const detail::RankCounts turnCounts = detail::AddCard(knownCounts, turnBit);
         for (int y = x + 1; y <= kDeckSize; ++y) {
             if (SeenCards[y]) continue;
             PutCard(6, y);
-            ++counts[EvaluateGrid(withTurn | detail::CardNumberBit(y))];
+            ++counts[EvaluateWithCard(withTurn, turnCounts, detail::CardNumberBit(y))];
         }
         SeenCards[x] = 0;
     }
@@ -218,10 +218,11 @@ void MainCore::CalcRiverFromTurn() {
         MarkSeen(TableCards[k + 1]);
     }
     const std::uint64_t known = SlotBits(0, 5);
+    const detail::RankCounts knownCounts = detail::CountRanks(known);
     for (int x = 1; x <= kDeckSize; ++x) {
         if (SeenCards[x]) continue;
         PutCard(6, x);
-        ++counts[EvaluateGrid(known | detail::CardNumberBit(x))];
+        ++counts[EvaluateWithCard(known, knownCounts, detail::CardNumberBit(x))];
     }
     for (int c = 1; c <= 9; ++c) FillColumn(c, counts[c], 1, 46);
 }
@@ -314,26 +315,33 @@ void MainCore::CalcHandValue(int stage) {
                       std::to_string(myTie2);
         // The board is shared; only the opponent's two cards change.
         const std::uint64_t board = SlotBits(2, kSlotCount - 1);
+        const detail::RankCounts boardCounts = detail::CountRanks(board);
         for (int x = 1; x <= kDeckSize - 1; ++x) {
             if (SeenCards[x]) continue;
             PutCard(0, x);
             SeenCards[x] = 1;
-            const std::uint64_t withFirst = board | detail::CardNumberBit(x);
+            const std::uint64_t firstBit = detail::CardNumberBit(x);
+            const std::uint64_t withFirst = board | firstBit;
+            const detail::RankCounts firstCounts = detail::AddCard(boardCounts, firstBit);
             for (int y = x + 1; y <= kDeckSize; ++y) {
                 if (SeenCards[y]) continue;
                 PutCard(1, y);
-                const HandCategory theirs = EvaluateGrid(withFirst | detail::CardNumberBit(y));
-                const std::int32_t theirTie = LastHandValue[1];
-                if (theirs < mine)
+                const HandCategory theirs =
+                    EvaluateWithCard(withFirst, firstCounts, detail::CardNumberBit(y));
+                if (theirs < mine) {
                     ++losses;
-                else if (theirs > mine)
+                } else if (theirs > mine) {
                     ++wins;
-                else if (theirTie == myTie)
-                    ++ties;
-                else if (theirTie < myTie)
-                    ++wins;
-                else
-                    ++losses;
+                } else {
+                    // Equal categories: the first tie values decide.
+                    const std::int32_t theirTie = LastHandValue[1];
+                    if (theirTie == myTie)
+                        ++ties;
+                    else if (theirTie < myTie)
+                        ++wins;
+                    else
+                        ++losses;
+                }
                 ++tried;
             }
             SeenCards[x] = 0;

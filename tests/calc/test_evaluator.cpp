@@ -137,6 +137,7 @@ TEST(Evaluator, AgreesWithPlainGridWalkOnRandomHands) {
         const HandCategory got = EvaluateHand(ranks, suits);
         ASSERT_EQ(got, expected[0]) << "hand " << i;
         ASSERT_EQ(LastHandValue.Values(), expected) << "hand " << i;
+        for (int p = 0; p < 6; ++p) ASSERT_EQ(LastHandValue[p], expected[p]) << "hand " << i;
     }
 }
 
