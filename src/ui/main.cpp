@@ -1,0 +1,73 @@
+// Program start: the main window, then the About dialog shown once over it
+// before the main loop.
+//
+// Diagnostic options (environment):
+//   QUORVEL_TRACE=1          trace and memo lines and the window's texts on stderr;
+//                            without it the program writes nothing, Qt's own
+//                            warnings included.
+//   QUORVEL_QUIT_AFTER_MS=n  end the program n milliseconds after start, About
+//                            dialog or not (for unattended test runs).
+#include <QApplication>
+#include <QIcon>
+#include <QTimer>
+#include <clocale>
+#include <cstdlib>
+#include <memory>
+
+#include "about_box.h"
+#include "desktop.h"
+#include "main_form.h"
+#include "trace.h"
+
+namespace {
+
+void DiscardQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+// Milliseconds from QUORVEL_QUIT_AFTER_MS, or -1 when unset or not a number.
+int QuitAfterMs() {
+    const char* value = std::getenv("QUORVEL_QUIT_AFTER_MS");
+    if (!value || !*value) return -1;
+    char* end = nullptr;
+    const long ms = std::strtol(value, &end, 10);
+    if (*end || ms < 0 || ms > 24L * 3600 * 1000) return -1;
+    return static_cast<int>(ms);
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    using namespace quorvel;
+    if (!TraceRequested()) qInstallMessageHandler(DiscardQtMessage);
+
+    QApplication app(argc, argv);
+    // Figures use the user's decimal separator; the application object may have
+    // set the whole C locale already, this makes sure of the numeric part.
+    std::setlocale(LC_NUMERIC, "");
+    // The name titles message boxes; a display name would also be appended to
+    // every window caption, which must read exactly as the window sets it.
+    QApplication::setApplicationName(QStringLiteral("Quorvel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/quorvel/quorvel.png")));
+    UseFontSubstitutes();
+
+    auto mainForm = std::make_unique<TMainForm>();
+    MainForm = mainForm.get();
+    MainForm->show();
+    auto aboutBox = std::make_unique<TAboutBoxFrm>();
+    AboutBoxFrm = aboutBox.get();
+
+    bool quitRequested = false;
+    if (const int ms = QuitAfterMs(); ms >= 0) {
+        QTimer::singleShot(ms, &app, [&quitRequested] {
+            quitRequested = true;
+            QCoreApplication::exit(0);
+        });
+    }
+
+    AboutBoxFrm->exec();
+    int result = 0;
+    if (!quitRequested) result = app.exec();
+    AboutBoxFrm = nullptr;
+    MainForm = nullptr;
+    return result;
+}

@@ -1,0 +1,15 @@
+// Diagnostics for support: with QUORVEL_TRACE=1 the trace and memo lines and the
+// window's texts go to standard error; otherwise the program writes nothing.
+#pragma once
+
+#include <string_view>
+
+namespace quorvel {
+
+// True when the environment variable QUORVEL_TRACE is exactly "1".
+bool TraceRequested();
+
+// Writes prefix, line and a newline to standard error in one piece and flushes.
+void TraceLine(std::string_view prefix, std::string_view line);
+
+} // namespace quorvel
