@@ -158,42 +158,25 @@ constexpr std::uint64_t FlushLanes(std::uint64_t suitCounts) {
     return (suitCounts + 0x0003000300030003ull) & 0x0008000800080008ull;
 }
 
-// The value, hidden from the optimiser so that it cannot split the code into
-// branches on it.
-inline std::uint32_t Opaque(std::uint32_t v) {
-#if defined(__GNUC__)
-    asm("" : "+r"(v));
-#endif
-    return v;
-}
-
-// Whether a lane holds five ranks in a row (the ace counting low and high).
-constexpr bool HasStraight(std::uint32_t lane) {
-    return (lane & (lane >> 1) & (lane >> 2) & (lane >> 3) & (lane >> 4)) != 0;
-}
-
-// The category of the cards of a grid whose ranks are counted. Each category
-// found sets its bit and the best one is the lowest bit; no branches, since
-// random hands would mispredict them.
+// The category of the cards of a grid whose ranks are counted.
 inline HandCategory Categorise(std::uint64_t grid, const RankCounts& c) {
-    const std::uint64_t flushLanes = FlushLanes(c.suits);
-    // Seven cards hold one flush at most; with none, the lane read is unused.
-    const auto suited = static_cast<std::uint32_t>(
-                            grid >> (std::countr_zero(flushLanes | (std::uint64_t{1} << 63)) & ~15)) &
-                        0x3FFF;
+    if (const std::uint64_t flush = FlushLanes(c.suits)) [[unlikely]] {
+        // Seven cards hold one flush at most, and it leaves no room for four of a
+        // kind or a full house.
+        const auto lane = static_cast<std::uint32_t>(grid >> (std::countr_zero(flush) & ~15));
+        return StraightTop(lane & 0x3FFF) ? 1 : 4;
+    }
     // Bit 0 repeats the ace, so rank masks are counted from bit 1.
-    const std::uint32_t pairs = Opaque((c.two & ~c.three) >> 1);
-    const std::uint32_t threes = Opaque((c.three & ~c.four) >> 1);
-    const std::uint32_t atLeastTwo = c.two >> 1;
-    const bool flush = flushLanes != 0;
-    auto bit = [](bool found, int category) { return std::uint32_t{found} << category; };
-    const std::uint32_t found =
-        bit(true, 9) | bit(pairs != 0, 8) | bit((pairs & (pairs - 1)) != 0, 7) |
-        bit(threes != 0, 6) | bit(HasStraight(c.any), 5) | bit(flush, 4) |
-        // A three with another rank of two or more cards (a second three too).
-        bit((threes != 0) & ((atLeastTwo & (atLeastTwo - 1)) != 0), 3) | bit(c.four != 0, 2) |
-        bit(flush & HasStraight(suited), 1);
-    return std::countr_zero(found);
+    const std::uint32_t pairs = (c.two & ~c.three) >> 1, threes = (c.three & ~c.four) >> 1;
+    HandCategory cat = 9;
+    cat = pairs ? 8 : cat;
+    cat = (pairs & (pairs - 1)) ? 7 : cat;
+    cat = threes ? 6 : cat;
+    cat = StraightTop(c.any) ? 5 : cat;
+    // A three with a pair, or two threes.
+    cat = (threes && ((c.two >> 1) & ((c.two >> 1) - 1))) ? 3 : cat;
+    cat = c.four ? 2 : cat;
+    return cat;
 }
 
 // Stores the grid and its value as the last evaluation's.
