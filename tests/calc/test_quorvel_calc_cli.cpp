@@ -106,6 +106,70 @@ TEST(QuorvelCalc, EvalReadsLinesAndKeepsGoingPastBadOnes) {
     EXPECT_NE(r.err.find("line 6: more than 7 cards"), std::string::npos) << r.err;
 }
 
+TEST(QuorvelCalc, EvalGivesEveryWorkedExample) {
+    const Result r = RunCalc("--eval", "5c 4d 3h 2s Ac Kd 9h\nAc Kd Qh Js Tc 3d 2h\nKd Qh Js Tc 9d 3d 2h\n"
+                                       "9h 8h 7h 6h 5h Ah Kc\nAs Ks Qs Js Ts 2c 3d\nAd 2d 3d 4d 5d Kd Qc\n"
+                                       "9c 9d 9h 9s Kc 2d 3h\nAc Ad Ah As Kc 2d 3h\n9c 9d 9h 5s 5c 5d Kh\n"
+                                       "5c 5d 5h As Ac Kd 2h\nAc Ad Ah 5s 5c Kd Kh\nAh Kh 9h 7h 4h 2h Qc\n"
+                                       "Kh Jh 9h 7h 4h 2h 3h\n5c 5d 5h As 9c 2d 3h\nAc Ad Ah Ks 9c 2d 3h\n"
+                                       "Kc Kd 7h 7s 4c 4d 2h\nAc Ad 7h 7s 4c 9d 2h\n8c 8d Ah 5s 3c Jd 2h\n"
+                                       "Ac Jd 9h 7s 4c 3d 2h\n8c 8d Kh 5s 3c\nKc Kd 7h 7s 4c 2d\n");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "5 5 0 0 0 0\n5 14 0 0 0 0\n5 13 0 0 0 0\n"
+                     "1 9 0 0 0 0\n1 14 0 0 0 0\n1 5 0 0 0 0\n"
+                     "2 9 13 0 0 0\n2 14 13 0 0 0\n3 9 5 0 0 0\n"
+                     "3 5 14 0 0 0\n3 14 13 0 0 0\n4 14 13 9 7 4\n"
+                     "4 13 11 9 7 4\n6 5 14 9 0 0\n6 14 13 9 0 0\n"
+                     "7 13 7 4 0 0\n7 14 7 0 0 0\n8 8 14 11 5 0\n"
+                     "9 14 11 9 7 4\n8 8 13 5 3 0\n7 13 7 0 0 0\n");
+}
+
+// Picks one string field of the JSON object the calculator prints.
+std::string Field(const std::string& json, const std::string& name) {
+    const std::string key = "\"" + name + "\": \"";
+    const auto at = json.find(key);
+    if (at == std::string::npos) return "<missing>";
+    const auto start = at + key.size();
+    return json.substr(start, json.find('"', start) - start);
+}
+
+TEST(QuorvelCalc, StatusLineEdgeCases) {
+    struct Case {
+        const char* args;
+        const char* info;
+    } cases[] = {
+        {"Ah Ac", "Hand 1 of 169"},
+        {"As Ks", "Hand 4 of 169"},
+        {"Ad Ks", "Hand 11 of 169"},
+        {"7c 2d", "Hand 168 of 169"},
+        {"3h 2s", "Hand 169 of 169"},
+        {"9h Kh", "Hand 22 of 169"},
+        {"Kh 9h", "Hand 22 of 169"},
+        {"9c 9d", "Hand 23 of 169"},
+        {"2c 3d Ah Kh Qh Jh Th", "Approx. Hand Value: 50%"},
+        {"Ah Kh Qh Jh Th 2c 3d", "Approx. Hand Value: 100%"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunCalc(std::string("--json ") + c.args);
+        EXPECT_EQ(r.status, 0) << c.args;
+        EXPECT_EQ(Field(r.out, "info"), c.info) << c.args;
+    }
+}
+
+TEST(QuorvelCalc, OddsEdgeCases) {
+    // Flush column (6) and straight-flush column (9) of row 1..3 for known counts.
+    const Result turn = RunCalc("--json Ah Kh 2h 7h 9c 3d");
+    EXPECT_NE(turn.out.find(R"(["Outs #", "21", "16", "0", "0", "0", "9", "0", "0", "0"])"),
+              std::string::npos)
+        << turn.out;
+    EXPECT_NE(turn.out.find(R"("19.6")"), std::string::npos);
+    EXPECT_NE(turn.out.find(R"("4.1")"), std::string::npos);
+    const Result pair = RunCalc("--json Ah Kh Qh 2c 3d");
+    EXPECT_NE(pair.out.find(R"("0.1"])"), std::string::npos) << pair.out;
+    EXPECT_NE(pair.out.find(R"("1080.0"])"), std::string::npos) << pair.out;
+    EXPECT_EQ(Field(pair.out, "position"), "River Chances");
+}
+
 TEST(QuorvelCalc, EvalOfGoodInputSucceeds) {
     const Result r = RunCalc("--eval", "9c 9d 9h 9s Ac 2d 3h\n");
     EXPECT_EQ(r.status, 0);
