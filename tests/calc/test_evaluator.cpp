@@ -72,7 +72,14 @@ TEST_P(WorkedExample, GivesCategoryAndTieValues) {
     EXPECT_EQ(LastHandValue.Values(), e.value) << e.cards;
 }
 
-INSTANTIATE_TEST_SUITE_P(Evaluator, WorkedExample, ::testing::ValuesIn(kExamples));
+// Names like "Hand_5c4d3h2sAcKd9h".
+INSTANTIATE_TEST_SUITE_P(Evaluator, WorkedExample, ::testing::ValuesIn(kExamples),
+                         [](const ::testing::TestParamInfo<Example>& info) {
+                             std::string name = "Hand_";
+                             for (const char* c = info.param.cards; *c; ++c)
+                                 if (*c != ' ') name += *c;
+                             return name;
+                         });
 
 TEST(Evaluator, ResultDoesNotDependOnSlotOrder) {
     FillSlots("Ac Ad 7h 7s 4c 9d 2h");

@@ -1,0 +1,77 @@
+// The card library: the corner strip of each of the client's 78 card bitmaps,
+// reduced to halftone indices and tagged with its suit and rank.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cards.h"
+#include "halftone.h"
+
+namespace quorvel {
+
+// The captured and compared part of a card: its left strip with the index.
+inline constexpr int CardStripWidth = 13;
+inline constexpr int CardStripHeight = 40;
+// Pictures are one pixel wider and taller; that column and row stay white.
+inline constexpr int CardPictureWidth = CardStripWidth + 1;
+inline constexpr int CardPictureHeight = CardStripHeight + 1;
+inline constexpr int CardLibrarySize = 78;
+
+// Client kinds.
+inline constexpr int kPartyPoker = 1;
+inline constexpr int kEmpirePoker = 2;
+
+inline constexpr const char* kSupportEmail = "support@quorvel.example";
+
+struct CardImage {
+    HalftonePicture picture{CardPictureWidth, CardPictureHeight, kHalftoneWhite};
+    Suit suit = 0;
+    Rank rank = 0;
+};
+
+using CardImageList = std::vector<CardImage>;
+
+// A load that failed; what() names the file and what is wrong with it.
+class CardLibraryError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// The card bitmaps' folder below the client folder: "PartyPoker/Images" for
+// kind 1, "EmpirePoker/Images" for kind 2, empty for any other kind.
+std::string ImagesSubfolder(int clientKind);
+
+// clientFolder + subfolder, with one "/" between them whether or not the
+// client folder ends in one, and a "/" at the end.
+std::string ImageFolder(const std::string& clientFolder, int clientKind);
+
+// The 78 file names in library order: Ac.bmp, Acg.bmp, 2c.bmp ... Kd.bmp,
+// Kdb.bmp, Ah.bmp ... Ks.bmp, each with the suit and rank of its entry.
+struct CardFile {
+    std::string name;
+    Suit suit;
+    Rank rank;
+};
+std::vector<CardFile> CardFileNames();
+
+// The white 14 x 41 picture with the 13 x 40 block of source at (left, top)
+// copied to its corner, reduced; source pixels outside source stay white.
+HalftonePicture CardStripPicture(const platform::RgbImage& source, int left, int top);
+
+// Reads all 78 bitmaps for the client kind. Throws CardLibraryError at the
+// first file that is missing, unreadable, not a bitmap or too small.
+CardImageList LoadCardLibrary(const std::string& clientFolder, int clientKind);
+
+// The message box text for a failed load.
+std::string LibraryErrorMessage(const std::string& error);
+
+// The folder of an executable path: up to and including its last "/", or
+// empty when there is none.
+std::string ClientFolderOf(const std::string& exePath);
+
+// kEmpirePoker when the path holds "EMPIRE" in any letter case, else kPartyPoker.
+int ClientKindOf(const std::string& exePath);
+
+} // namespace quorvel

@@ -1,0 +1,175 @@
+#include "recognizer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <stdexcept>
+#include <thread>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quorvel {
+
+int ImageDistance(const HalftonePicture& a, const HalftonePicture& b, int limit) {
+    if (a.height != b.height || a.width != b.width)
+        throw std::runtime_error("Bitmap sizes should be the same");
+    // Pictures of one size share the stride; the row padding is zero in both.
+    std::int64_t sum = 0;
+#if defined(__SSE2__)
+    const int chunks = a.stride / 16;
+    for (int y = 0; y < a.height; ++y) {
+        const std::uint8_t* pa = a.Row(y);
+        const std::uint8_t* pb = b.Row(y);
+        __m128i acc = _mm_setzero_si128();
+        for (int c = 0; c < chunks; ++c) {
+            __m128i va = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pa + 16 * c));
+            __m128i vb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pb + 16 * c));
+            acc = _mm_add_epi64(acc, _mm_sad_epu8(va, vb));
+        }
+        acc = _mm_add_epi64(acc, _mm_unpackhi_epi64(acc, acc));
+        sum += _mm_cvtsi128_si64(acc);
+        if (sum > limit) return static_cast<int>(sum);
+    }
+#else
+    for (int y = 0; y < a.height; ++y) {
+        const std::uint8_t* pa = a.Row(y);
+        const std::uint8_t* pb = b.Row(y);
+        for (int x = 0; x < a.width; ++x) sum += std::abs(int(pa[x]) - int(pb[x]));
+        if (sum > limit) return static_cast<int>(sum);
+    }
+#endif
+    return static_cast<int>(sum);
+}
+
+TableReader::TableReader(platform::Desktop& desktop, MainCore& core)
+    : Pause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
+      desktop_(desktop), core_(core) {
+    for (CardImage& buffer : CaptureBuffers) {
+        buffer.suit = 3;
+        buffer.rank = -1;
+    }
+}
+
+void TableReader::LoadLibrary(const std::string& clientFolder) {
+    CardLibrary = LoadCardLibrary(clientFolder, ClientKind);
+}
+
+void TableReader::CaptureStrip(const platform::DeviceContext& dc, int left, int top,
+                               CardImage& buffer) {
+    auto strip = desktop_.CopyRect(dc, left, top, CardStripWidth, CardStripHeight);
+    buffer.picture = strip ? CardStripPicture(*strip, 0, 0)
+                           : HalftonePicture(CardPictureWidth, CardPictureHeight, kHalftoneWhite);
+}
+
+void TableReader::getPockets() {
+    PocketSeat = -1;
+    {
+        platform::DeviceContext dc = desktop_.GetDC(TableWindow);
+        if (!dc) {
+            core_.Connected = false;
+            core_.AddMemo("Disconnected.");
+            if (DisableCardsTimer) DisableCardsTimer();
+            return;
+        }
+        for (int seat = 1; seat <= 10; ++seat) {
+            const std::int32_t colour =
+                desktop_.GetPixel(dc, SeatLeft[seat], SeatTop[seat] + ProbeRow);
+            if (!IsFaceUp(colour)) continue;
+            PocketSeat = seat;
+            core_.Log("We play at position " + std::to_string(seat) + "  " +
+                      std::to_string(colour));
+            CaptureStrip(dc, SeatLeft[seat], SeatTop[seat], CaptureBuffers[FirstPocketBuffer]);
+            CaptureStrip(dc, SeatLeft[seat] + SecondCardOffset, SeatTop[seat] + SecondCardDrop,
+                         CaptureBuffers[FirstPocketBuffer + 1]);
+        }
+    }
+    if (!core_.Connected) PocketSeat = -1;
+}
+
+void TableReader::getCardPic(int k) {
+    if (k < 1 || k > 5) return;
+    const int left = BoardCardLeft[k];
+    {
+        platform::DeviceContext dc = desktop_.GetDC(TableWindow);
+        auto strip = desktop_.CopyRect(dc, left, BoardCardTop, CardStripWidth, CardStripHeight);
+        for (int y = 0; y < CardStripHeight; ++y)
+            for (int x = 0; x < CardStripWidth; ++x)
+                imKarte.At(PreviewLeft[k] + x, y) = strip ? strip->At(x, y) : 0x00FFFFFF;
+        CaptureBuffers[k - 1].picture =
+            strip ? CardStripPicture(*strip, 0, 0)
+                  : HalftonePicture(CardPictureWidth, CardPictureHeight, kHalftoneWhite);
+    }
+    if (Pause) Pause(5);
+}
+
+int TableReader::FindBestMatch(const HalftonePicture& capture, Rank& rank, Suit& suit) const {
+    int best = kNoMatch;
+    for (const CardImage& entry : CardLibrary) {
+        const int d = ImageDistance(entry.picture, capture, kEarlyStopLimit);
+        if (d < best) {
+            best = d;
+            rank = entry.rank;
+            suit = entry.suit;
+        }
+    }
+    return best;
+}
+
+void TableReader::btnRecogPocketsClick() {
+    int count = 0;
+    for (int j = FirstPocketBuffer; j <= FirstPocketBuffer + 1; ++j) {
+        Rank rank = 0;
+        Suit suit = 0;
+        const int d = FindBestMatch(CaptureBuffers[j].picture, rank, suit);
+        TKarta& card = core_.TableCards[j - 4];
+        if (d < kAcceptLimit) {
+            card.SetRank(rank);
+            card.SetSuit(suit);
+            ++count;
+        }
+        std::string rankText, suitText;
+        RankText(rank, rankText);
+        SuitLetter(suit, suitText);
+        core_.Log(std::to_string(d) + ": " + rankText + suitText);
+    }
+    core_.Log("recognize pockets, recognized: " + std::to_string(count));
+    if (count >= 2) {
+        PocketsRecognised = true;
+        if (core_.Stage < kStageFlop) core_.ShowPreflopRank();
+    } else {
+        PocketsRecognised = false;
+    }
+}
+
+void TableReader::btnRecogCardsClick() {
+    int count = 0;
+    for (int p = 0; p <= 4; ++p) {
+        Rank rank = 0;
+        Suit suit = 0;
+        const int d = FindBestMatch(CaptureBuffers[p].picture, rank, suit);
+        if (d < kAcceptLimit) {
+            core_.TableCards[p + 3].SetRank(rank);
+            core_.TableCards[p + 3].SetSuit(suit);
+            ++count;
+        }
+    }
+    core_.SetStageFromBoardCount(count);
+}
+
+void TableReader::Button4Click() {
+    for (int k = 1; k <= 5; ++k) getCardPic(k);
+}
+
+void TableReader::Button8Click() {
+    for (std::size_t i = 0; i < CardLibrary.size(); ++i) {
+        if (Repaint) Repaint(i);
+        if (Pause) Pause(100);
+    }
+}
+
+void TableReader::SelectCard() {
+    throw std::runtime_error("select card????");
+}
+
+} // namespace quorvel
