@@ -3,9 +3,15 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
+#include <exception>
+
+#include "platform/fake_desktop.h"
+#include "table/card_library.h"
 
 #include "about_box.h"
 #include "desktop.h"
@@ -50,10 +56,16 @@ void SetText(QLabel* label, const std::string& text) {
 
 } // namespace
 
-TMainForm::TMainForm(QWidget* parent)
+TMainForm::TMainForm(platform::Desktop* desktop, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
-      imKarte(300, 71, QImage::Format_RGB32), trace_(TraceRequested()) {
+      desktop_(desktop), trace_(TraceRequested()) {
+    if (!desktop_) {
+        ownedDesktop_ = platform::CreateDesktop();
+        // Without a display there is no table to find: an empty desktop.
+        if (!ownedDesktop_) ownedDesktop_ = std::make_unique<platform::FakeDesktop>();
+        desktop_ = ownedDesktop_.get();
+    }
     setFixedSize(kClientWidth, kClientHeight);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -61,7 +73,6 @@ TMainForm::TMainForm(QWidget* parent)
     setPalette(pal);
     setAutoFillBackground(true);
     setFont(PixelFont("MS Sans Serif", 11));
-    imKarte.fill(Qt::white);
 
     lblHand = MakeLabel(this, QRect(8, 5, 129, 20), Qt::AlignLeft | Qt::AlignTop);
     lblInfo = MakeLabel(this, QRect(136, 5, 409, 16), Qt::AlignHCenter | Qt::AlignTop);
@@ -90,15 +101,36 @@ TMainForm::TMainForm(QWidget* parent)
         if (trace_) TraceLine("memo: ", line);
     };
 
+    ShowPassError = [this](const QString& text) {
+        QMessageBox::critical(this, QStringLiteral("Quorvel"), text);
+    };
+    ShowLibraryError = ShowPassError;
+
+    tmrConnect = new QTimer(this);
+    tmrConnect->setInterval(3000);
+    connect(tmrConnect, &QTimer::timeout, this, [this] { tmrConnectTimer(); });
+    CardsTimer = new QTimer(this);
+    CardsTimer->setInterval(1000);
+    connect(CardsTimer, &QTimer::timeout, this, [this] { CardsTimerTimer(); });
+
     FormCreate();
+    tmrConnect->start();
 }
+
+TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate() {
     // Nothing reads the selection; the current cell starts at the first body cell.
     sg->SetCurrentCell(TResultsGrid::FixedCols, TResultsGrid::FixedRows);
     HelpFile = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
                QString::fromLatin1(kHelpFileName);
-    // The table reader's capture buffers are created here, before the stage is set.
+    // The reader creates the seven capture buffers.
+    Reader = std::make_unique<TableReader>(*desktop_, static_cast<MainCore&>(*this));
+    Reader->DisableCardsTimer = [this] { CardsTimer->stop(); };
+    Reader->Repaint = [this](std::size_t) { repaint(); };
+    Finder = std::make_unique<TableFinder>(*desktop_, static_cast<MainCore&>(*this), *Reader);
+    Finder->EnableCardsTimer = [this] { CardsTimer->start(); };
+    Finder->ArrangeWindows = [this] { ArrangeWindows(); };
     MainCore::FormCreate();
     created_ = true;
     SyncView();
@@ -162,6 +194,99 @@ void TMainForm::Button3Click() {
 void TMainForm::FinishPass(int previousStage) {
     MainCore::FinishPass(previousStage);
     SyncView();
+}
+
+void TMainForm::tmrConnectTimer() {
+    btnConnectClick();
+}
+
+void TMainForm::btnConnectClick() {
+    try {
+        Finder->btnConnectClick();
+    } catch (const CardLibraryError& e) {
+        SyncView();
+        ShowLibraryError(QString::fromStdString(LibraryErrorMessage(e.what())));
+        tmrConnect->stop();
+        CardsTimer->stop();
+        close();
+        return;
+    }
+    SyncView();
+}
+
+void TMainForm::CardsTimerTimer() {
+    if (TickBusy) return;
+    TickBusy = true;
+    try {
+        const int previous = Stage;
+        Reader->getPockets();
+        if (Reader->PocketSeat <= 0) {
+            Stage = kStageNone;
+        } else {
+            btnRecogPocketsClick();
+            if (Reader->PocketsRecognised) {
+                Log("cardtimer-pockets recognized");
+                Stage = kStagePockets;
+                for (int k = 1; k <= 5; ++k) Reader->getCardPic(k);
+                btnRecogCardsClick();
+            }
+        }
+        FinishPass(previous);
+        lastPassError_.clear();
+    } catch (const std::exception& e) {
+        // The busy flag stays set while the box is open, so ticks that arrive
+        // meanwhile return at once; an error that comes back pass after pass is
+        // shown once.
+        SyncView();
+        const QString text = QString::fromUtf8(e.what());
+        Log(std::string("pass failed: ") + e.what());
+        if (text != lastPassError_) {
+            lastPassError_ = text;
+            ShowPassError(text);
+        }
+    }
+    TickBusy = false;
+}
+
+void TMainForm::ArrangeWindows() {
+    const auto table = desktop_->GetWindowPlacement(Reader->TableWindow);
+    if (!table) return;
+    const int w = table->Width(), h = table->Height();
+    desktop_->SetWindowPlacement(Reader->TableWindow, {4, 0, w + 4, h});
+    const platform::WindowId self = static_cast<platform::WindowId>(winId());
+    const auto mine = desktop_->GetWindowPlacement(self);
+    // Without a placement of our own (no X window yet) the frame is our size.
+    const int myWidth = mine ? mine->Width() : frameGeometry().width();
+    const int myHeight = mine ? mine->Height() : frameGeometry().height();
+    if (!desktop_->SetWindowPlacement(self, {4, h + 1, 4 + myWidth, h + 1 + myHeight}))
+        move(4, h + 1);
+}
+
+void TMainForm::btnRecogPocketsClick() {
+    Reader->btnRecogPocketsClick();
+    SyncView();
+}
+
+void TMainForm::btnRecogCardsClick() {
+    Reader->btnRecogCardsClick();
+    SyncView();
+}
+
+void TMainForm::Button10Click() {
+    Reader->Button10Click();
+    SyncView();
+}
+
+void TMainForm::Button4Click() {
+    Reader->Button4Click();
+}
+
+void TMainForm::Button8Click() {
+    Reader->Button8Click();
+}
+
+void TMainForm::btnGetDealerClick() {
+    Reader->btnGetDealerClick();
 }
 
 void TMainForm::SyncView() {
