@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/fake_desktop.h"
+#include "table/card_library.h"
+#include "table/table_finder.h"
+#include "table_test_support.h"
+
+namespace quorvel {
+namespace {
+
+using platform::FakeDesktop;
+using platform::FakeWindow;
+using platform::WindowId;
+
+TEST(TableTitle, CandidatesAndConfirmation) {
+    struct Case {
+        const char* title;
+        bool candidate, confirmed;
+    } cases[] = {
+        {"Hold'em Table 3 - $0.50/$1", true, true},
+        {"Texas Hold'em - Play money", true, true},
+        {"Texas Hold'em - Play Money", true, true},
+        {"Play money lobby", true, false},       // no "Hold": never attached
+        {"hold'em $1/$2", false, false},         // case-sensitive
+        {"Omaha $1/$2", false, false},
+        {"Hold'em tournament lobby", false, false},
+        {"Hold'em - Play chips", false, true},   // confirmed, but never a candidate
+        {"", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsTableTitle(c.title), c.candidate) << c.title;
+        EXPECT_EQ(ConfirmsTable(c.title), c.confirmed) << c.title;
+    }
+}
+
+class TableFinderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        core_.FormCreate();
+        finder_.EnableCardsTimer = [this] { calls_.push_back("timer"); };
+        finder_.ArrangeWindows = [this] { calls_.push_back("arrange"); };
+    }
+    // A window owned by a new process running the given executable.
+    WindowId AddTable(const std::string& title, const std::string& exePath, bool visible = true) {
+        FakeWindow w;
+        w.title = title;
+        w.className = "PokerTableClass";
+        w.pid = nextPid_++;
+        w.visible = visible;
+        w.pixels = platform::RgbImage(800, 460);
+        w.placement = {100, 100, 900, 560};
+        desktop_.AddProcess(w.pid, "client", exePath);
+        return desktop_.AddWindow(std::move(w));
+    }
+    std::string Client(const std::string& exe = "client") const {
+        return testing::DeckFolder() + "/" + exe;
+    }
+    std::vector<std::string> Memo() const { return {core_.View.Memo1.begin(), core_.View.Memo1.end()}; }
+
+    FakeDesktop desktop_;
+    MainCore core_;
+    TableReader reader_{desktop_, core_};
+    TableFinder finder_{desktop_, core_, reader_};
+    std::vector<std::string> calls_;
+    std::uint32_t nextPid_ = 4000;
+};
+
+TEST_F(TableFinderTest, AttachesToARealMoneyTable) {
+    AddTable("Notes", "/usr/bin/editor");
+    const WindowId table = AddTable("Hold'em Table 3 - $0.50/$1", Client());
+    finder_.btnConnectClick();
+    EXPECT_TRUE(core_.Connected);
+    EXPECT_EQ(reader_.TableWindow, table);
+    EXPECT_EQ(reader_.ClientKind, kPartyPoker);
+    EXPECT_EQ(reader_.CardLibrary.size(), 78u);
+    EXPECT_EQ(Memo(), (std::vector<std::string>{
+                          "PokerTableClass: Hold'em Table 3 - $0.50/$1", "Connected to Table. GUT!",
+                          "s= Hold'em Table 3 - $0.50/$1", "TN: ", testing::DeckFolder() + "/"}));
+    EXPECT_EQ(calls_, (std::vector<std::string>{"timer", "arrange"}));
+    EXPECT_TRUE(finder_.WindowList.empty()) << "the list lives only during an attempt";
+}
+
+TEST_F(TableFinderTest, LastCandidateWinsAndEveryOneIsNoted) {
+    AddTable("Hold'em A - $1/$2", Client());
+    const WindowId second = AddTable("Hold'em B - Play money", Client());
+    finder_.btnConnectClick();
+    EXPECT_EQ(reader_.TableWindow, second);
+    const auto memo = Memo();
+    ASSERT_GE(memo.size(), 2u);
+    EXPECT_EQ(memo[0], "PokerTableClass: Hold'em A - $1/$2");
+    EXPECT_EQ(memo[1], "PokerTableClass: Hold'em B - Play money");
+}
+
+TEST_F(TableFinderTest, CandidateWithoutHoldIsNotAttached) {
+    const WindowId lobby = AddTable("Play money lobby", Client());
+    finder_.btnConnectClick();
+    EXPECT_EQ(reader_.TableWindow, lobby) << "it is the candidate";
+    EXPECT_FALSE(core_.Connected);
+    EXPECT_TRUE(calls_.empty());
+    EXPECT_TRUE(reader_.CardLibrary.empty());
+}
+
+TEST_F(TableFinderTest, HiddenUntitledAndLowerCaseWindowsAreIgnored) {
+    AddTable("Hold'em Table - $1/$2", Client(), /*visible=*/false);
+    AddTable("", Client());
+    AddTable("hold'em - $1/$2", Client());
+    finder_.btnConnectClick();
+    EXPECT_EQ(reader_.TableWindow, platform::kNoWindow);
+    EXPECT_FALSE(core_.Connected);
+    EXPECT_TRUE(Memo().empty());
+}
+
+TEST_F(TableFinderTest, EmpireInThePathInAnyCaseMeansEmpirePoker) {
+    struct Case {
+        std::string exe;
+        int kind;
+    } cases[] = {{"EmPiRePoker/poker.exe", kEmpirePoker}, {"party/poker.exe", kPartyPoker}};
+    for (const auto& c : cases) {
+        // The library is read from the kind's own folder below the client folder.
+        const std::string folder = testing::ScratchFolder();
+        const std::string client = folder + "/" + c.exe.substr(0, c.exe.find('/'));
+        std::filesystem::create_directories(client);
+        std::filesystem::copy(testing::DeckFolder(), client,
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::remove_all(client + (c.kind == kEmpirePoker ? "/PartyPoker" : "/EmpirePoker"));
+        FakeDesktop desktop;
+        MainCore core;
+        TableReader reader(desktop, core);
+        TableFinder finder(desktop, core, reader);
+        FakeWindow w;
+        w.title = "Hold'em - $1/$2";
+        w.pid = 77;
+        desktop.AddProcess(77, "poker.exe", folder + "/" + c.exe);
+        desktop.AddWindow(std::move(w));
+        finder.btnConnectClick();
+        EXPECT_TRUE(core.Connected) << c.exe;
+        EXPECT_EQ(reader.ClientKind, c.kind) << c.exe;
+        EXPECT_EQ(reader.CardLibrary.size(), 78u) << c.exe;
+    }
+}
+
+TEST_F(TableFinderTest, WhileAttachedAnAttemptChangesNothing) {
+    const WindowId first = AddTable("Hold'em A - $1/$2", Client());
+    finder_.btnConnectClick();
+    const auto memo = Memo();
+    AddTable("Hold'em B - $5/$10", Client());
+    finder_.btnConnectClick();
+    EXPECT_EQ(reader_.TableWindow, first);
+    EXPECT_EQ(Memo(), memo);
+    EXPECT_EQ(calls_.size(), 2u);
+}
+
+TEST_F(TableFinderTest, UnreadableExecutableFailsTheLibraryLoad) {
+    AddTable("Hold'em - $1/$2", "");
+    EXPECT_THROW(finder_.btnConnectClick(), CardLibraryError);
+    EXPECT_TRUE(core_.Connected) << "attached before the load";
+    EXPECT_EQ(Memo().back(), "") << "the client folder is empty";
+    EXPECT_TRUE(calls_.empty()) << "no timer, no arrangement after a failed load";
+}
+
+TEST_F(TableFinderTest, ClosedTableIsNotFoundAgainUntilAnotherAppears) {
+    const WindowId table = AddTable("Hold'em - $1/$2", Client());
+    finder_.btnConnectClick();
+    desktop_.CloseWindow(table);
+    core_.Connected = false; // as the reader does when the window is lost
+    calls_.clear();
+    finder_.btnConnectClick();
+    EXPECT_FALSE(core_.Connected);
+    EXPECT_EQ(reader_.TableWindow, table) << "still names the closed window";
+    const WindowId next = AddTable("Hold'em - $2/$4", Client());
+    finder_.btnConnectClick();
+    EXPECT_TRUE(core_.Connected);
+    EXPECT_EQ(reader_.TableWindow, next);
+}
+
+} // namespace
+} // namespace quorvel
