@@ -10,8 +10,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libx11-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
-    xvfb xauth x11-utils imagemagick
-    fonts-liberation fontconfig locales
+    xvfb xauth x11-utils xdotool imagemagick
+    fonts-liberation fonts-dejavu-core fontconfig locales
 )
 
 missing=()

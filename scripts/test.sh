@@ -10,7 +10,7 @@ if [ "${1:-}" = "--asan" ]; then preset=asan; fi
 
 bash scripts/install-deps.sh
 
-cmake --preset "$preset"
+cmake --preset "$preset" -DQUORVEL_BUILD_GUI=ON -DQUORVEL_BUILD_TESTS=ON
 cmake --build --preset "$preset" -j"$(nproc)"
 
 # Tests that open real windows get their own X server.
