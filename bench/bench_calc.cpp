@@ -49,9 +49,12 @@ void BM_EvaluateHand(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateHand)->Unit(benchmark::kMillisecond);
 
-// The same hands from a set small enough to stay in the cache: the evaluator alone.
+// The first n of those hands, a set that stays in the caches (3.5 MiB for
+// 65536 hands). With few hands the branch predictor learns the sequence, so
+// 4096 overstates the speed on fresh hands.
 void BM_EvaluateHandCached(benchmark::State& state) {
-    const std::vector<SlotSet> hands(RandomHands().begin(), RandomHands().begin() + 4096);
+    const auto n = static_cast<std::ptrdiff_t>(state.range(0));
+    const std::vector<SlotSet> hands(RandomHands().begin(), RandomHands().begin() + n);
     for (auto _ : state) {
         std::int64_t sum = 0;
         for (const auto& h : hands) sum += EvaluateHand(h.ranks, h.suits);
@@ -59,7 +62,7 @@ void BM_EvaluateHandCached(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(hands.size()));
 }
-BENCHMARK(BM_EvaluateHandCached);
+BENCHMARK(BM_EvaluateHandCached)->Arg(4096)->Arg(65536);
 
 void SetCards(MainCore& core, const std::vector<std::pair<int, int>>& cards) {
     for (std::size_t k = 0; k < cards.size(); ++k) {
