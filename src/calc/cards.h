@@ -19,15 +19,21 @@ inline constexpr int kSlotCount = 7;
 inline constexpr int kDeckSize = 52;
 
 // suit * 13 + rank: 1 (ace of clubs) to 52 (king of spades).
-constexpr int CardNumber(int suit, int rank) { return suit * 13 + rank; }
+constexpr int CardNumber(int suit, int rank) {
+    return suit * 13 + rank;
+}
 // Suit of card number n (1..52).
-constexpr int SuitOfCardNumber(int n) { return (n - 1) / 13; }
+constexpr int SuitOfCardNumber(int n) {
+    return (n - 1) / 13;
+}
 // Rank of card number n (1..52).
-constexpr int RankOfCardNumber(int n) { return (n - 1) % 13 + 1; }
+constexpr int RankOfCardNumber(int n) {
+    return (n - 1) % 13 + 1;
+}
 
 // One card as the recogniser last read it; rank 0 means no card read yet.
 class TKarta {
-public:
+  public:
     std::uint8_t Suit = 0; // a Suit code
     std::int32_t Rank = 0; // a Rank code
     // Stores the value unchecked.
@@ -56,7 +62,9 @@ void RankText(std::int32_t rank, std::string& text);
 // Assigns "c", "d", "h", "s" for 0..3; leaves text as it was for any other code.
 void SuitLetter(std::int32_t suit, std::string& text);
 // The suit code of suit index 0..3.
-constexpr Suit SuitFromIndex(int index) { return static_cast<Suit>(index); }
+constexpr Suit SuitFromIndex(int index) {
+    return static_cast<Suit>(index);
+}
 
 // Rank text followed by suit letter, e.g. "Ah"; empty parts for codes out of range.
 std::string CardText(std::int32_t rank, std::int32_t suit);

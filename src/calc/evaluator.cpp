@@ -4,9 +4,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr const char* kCategoryNames[10] = {
-    nullptr,    "Str. Flush", "4 of a Kind", "Full House", "Flush",
-    "Straight", "3 of a Kind", "2 Pairs",    "1 Pair",     "High Card"};
+constexpr const char* kCategoryNames[10] = {nullptr,  "Str. Flush", "4 of a Kind", "Full House",
+                                            "Flush",  "Straight",   "3 of a Kind", "2 Pairs",
+                                            "1 Pair", "High Card"};
 
 // Appends the high values of a rank mask (bit 0 the two .. bit 12 the ace),
 // highest first, to v from place on, until place 5 or n values.
@@ -34,8 +34,9 @@ HandValue HandValueRecord::Values() const {
     case 5: {
         std::uint32_t lane = c.any;
         if (category == 1)
-            lane = static_cast<std::uint32_t>(grid >> (std::countr_zero(FlushLanes(c.suits)) & ~15)) &
-                   0x3FFF;
+            lane =
+                static_cast<std::uint32_t>(grid >> (std::countr_zero(FlushLanes(c.suits)) & ~15)) &
+                0x3FFF;
         v[1] = static_cast<std::int32_t>(StraightTop(lane));
         break;
     }
@@ -52,7 +53,8 @@ HandValue HandValueRecord::Values() const {
     }
     case 4:
         Append(v, place,
-               static_cast<std::uint32_t>(grid >> (std::countr_zero(FlushLanes(c.suits)) & ~15)) >> 1 &
+               static_cast<std::uint32_t>(grid >> (std::countr_zero(FlushLanes(c.suits)) & ~15)) >>
+                       1 &
                    0x1FFF,
                5);
         break;
@@ -85,14 +87,20 @@ std::int32_t HandValueRecord::operator[](int place) const {
     const RankCounts c = CountRanks(grid);
     auto top = [](std::uint32_t mask) { return mask ? 33 - std::countl_zero(mask) : 0; };
     switch (category) {
-    case 5: return static_cast<std::int32_t>(StraightTop(c.any));
-    case 2: return top(c.four >> 1);
+    case 5:
+        return static_cast<std::int32_t>(StraightTop(c.any));
+    case 2:
+        return top(c.four >> 1);
     case 3:
-    case 6: return top((c.three & ~c.four) >> 1);
+    case 6:
+        return top((c.three & ~c.four) >> 1);
     case 7:
-    case 8: return top((c.two & ~c.three) >> 1);
-    case 9: return top(c.any >> 1);
-    default: return Values()[1];
+    case 8:
+        return top((c.two & ~c.three) >> 1);
+    case 9:
+        return top(c.any >> 1);
+    default:
+        return Values()[1];
     }
 }
 

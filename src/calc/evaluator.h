@@ -28,7 +28,7 @@ inline std::uint64_t HandGrid = 0;
 // are read out of the grid when asked for, since most evaluations only need the
 // category.
 class HandValueRecord {
-public:
+  public:
     HandCategory category = 9;
     std::uint64_t grid = 0;
 
@@ -41,7 +41,9 @@ public:
 inline HandValueRecord LastHandValue;
 
 // Unmarks all 52 cells of HandGrid.
-inline void ClearHandGrid() { HandGrid = 0; }
+inline void ClearHandGrid() {
+    HandGrid = 0;
+}
 
 // Whether the last evaluation saw the card of rank 1..13 and suit 0..3.
 bool HandGridMarked(int rank, int suit);
@@ -97,9 +99,8 @@ inline std::uint64_t GridOfSlots(const std::int32_t ranks[], const std::int32_t 
     const __m128i rHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ranks + 3));
     const __m128i sLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(suits));
     const __m128i sHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(suits + 3));
-    const __m128i odd = _mm_or_si128(
-        _mm_andnot_si128(_mm_set1_epi32(15), _mm_or_si128(rLo, rHi)),
-        _mm_andnot_si128(_mm_set1_epi32(3), _mm_or_si128(sLo, sHi)));
+    const __m128i odd = _mm_or_si128(_mm_andnot_si128(_mm_set1_epi32(15), _mm_or_si128(rLo, rHi)),
+                                     _mm_andnot_si128(_mm_set1_epi32(3), _mm_or_si128(sLo, sHi)));
     if (_mm_movemask_epi8(_mm_cmpeq_epi32(odd, _mm_setzero_si128())) != 0xFFFF) [[unlikely]]
         return GridOfSlotsPlain(ranks, suits);
     alignas(16) std::uint32_t idx[8];

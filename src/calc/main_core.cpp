@@ -8,8 +8,8 @@ namespace quorvel {
 namespace {
 
 constexpr const char* kStartupHeadings[10] = {
-    "",         "No Pair",    "1 Pair",    "2 Pairs",     "3 of a Kind",
-    "Straight", "Flush",      "Full House", "4 of a Kind", "Str. Flush"};
+    "",         "No Pair", "1 Pair",     "2 Pairs",     "3 of a Kind",
+    "Straight", "Flush",   "Full House", "4 of a Kind", "Str. Flush"};
 
 // Copies table card k + 1 into slot k.
 void CopyToSlot(const std::array<TKarta, 8>& cards, int k) {
@@ -75,10 +75,18 @@ void MainCore::UpdateHandName() {
     ClearSlots();
     int last;
     switch (Stage) {
-    case kStageFlop: last = 4; break;
-    case kStageTurn: last = 5; break;
-    case kStageRiver: last = 6; break;
-    default: View.lblHand.clear(); return;
+    case kStageFlop:
+        last = 4;
+        break;
+    case kStageTurn:
+        last = 5;
+        break;
+    case kStageRiver:
+        last = 6;
+        break;
+    default:
+        View.lblHand.clear();
+        return;
     }
     Log(std::to_string(last));
     for (int k = 0; k <= last; ++k) CopyToSlot(TableCards, k);
@@ -88,10 +96,17 @@ void MainCore::UpdateHandName() {
 void MainCore::Calculate() {
     Log("calculate");
     switch (Stage) {
-    case kStageFlop: RiverSelected ? btnRiverClick() : btnTurnClick(); break;
-    case kStageTurn: CalcRiverFromTurn(); break;
-    case kStageRiver: UpdateRiverTable(); break;
-    default: break;
+    case kStageFlop:
+        RiverSelected ? btnRiverClick() : btnTurnClick();
+        break;
+    case kStageTurn:
+        CalcRiverFromTurn();
+        break;
+    case kStageRiver:
+        UpdateRiverTable();
+        break;
+    default:
+        break;
     }
     if (Stage >= kStageFlop) CalcHandValue(Stage);
 }
@@ -116,8 +131,11 @@ void MainCore::ShowGameInfo() {
         cards = CardListText(6);
         View.Cells(0, 0) = "for River:";
         break;
-    case kStageRiver: cards = CardListText(7); break;
-    default: return;
+    case kStageRiver:
+        cards = CardListText(7);
+        break;
+    default:
+        return;
     }
     // The table label part of the caption is never filled, so only the blanks show.
     View.Caption = cards.empty() ? std::string(kStartupCaption) : "   " + cards;
@@ -311,8 +329,8 @@ void MainCore::CalcHandValue(int stage) {
         HandCategoryName(mine, name);
         AddMemo("preveri roko " + name);
         AddMemo("We have " + name + ", subval:" + std::to_string(myTie));
-        View.Label1 = std::to_string(mine) + ":" + std::to_string(myTie) + ":" +
-                      std::to_string(myTie2);
+        View.Label1 =
+            std::to_string(mine) + ":" + std::to_string(myTie) + ":" + std::to_string(myTie2);
         // The board is shared; only the opponent's two cards change.
         const std::uint64_t board = SlotBits(2, kSlotCount - 1);
         const detail::RankCounts boardCounts = detail::CountRanks(board);

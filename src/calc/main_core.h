@@ -22,11 +22,16 @@ extern const std::array<const char*, 169> kPreflopRanking;
 inline constexpr std::size_t kMemoLineLimit = 2000;
 
 // 0 no hand, 2 pockets, 3 flop, 4 turn, 5 river (1 is never used).
-enum StageCode : int { kStageNone = 0, kStagePockets = 2, kStageFlop = 3, kStageTurn = 4,
-                       kStageRiver = 5 };
+enum StageCode : int {
+    kStageNone = 0,
+    kStagePockets = 2,
+    kStageFlop = 3,
+    kStageTurn = 4,
+    kStageRiver = 5
+};
 
 class MainCore {
-public:
+  public:
     using LineSink = std::function<void(std::string_view)>;
 
     // Table cards 1..7 (index 0 unused): pockets 1-2, flop 3-5, turn 6, river 7.
@@ -83,7 +88,7 @@ public:
     // display when the stage changed or is 0.
     void FinishPass(int previousStage);
 
-private:
+  private:
     // Writes one category column from its count: chance = mult*count/N.
     void FillColumn(int category, int count, int mult, int n);
 };

@@ -23,13 +23,6 @@ const char* const kDisclaimer =
     "ensure the integrity and the accurateness of the software, it makes no guarantees about its "
     "correctness or accuracy.";
 
-QFont PixelFont(const char* family, int pixels, bool bold = false) {
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 void SetTextColor(QWidget* widget, const QColor& color) {
     QPalette pal = widget->palette();
     pal.setColor(QPalette::WindowText, color);
@@ -74,13 +67,7 @@ void TShape::paintEvent(QPaintEvent*) {
 TAboutBoxFrm::TAboutBoxFrm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint) {
     setWindowTitle(QStringLiteral("About Quorvel"));
-    setFixedSize(kClientWidth, kClientHeight);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    setFont(PixelFont("MS Sans Serif", 11));
+    MakeWhiteForm(this, kClientWidth, kClientHeight);
 
     const QColor brand(0, 128, 255);
     lblProduct = MakeLabel(this, "Quorvel", QPoint(24, 24), PixelFont("Tahoma", 27, true), brand);

@@ -4,7 +4,9 @@
 
 #include <functional>
 
+class QFont;
 class QUrl;
+class QWidget;
 
 namespace quorvel {
 
@@ -21,5 +23,12 @@ void SetUrlOpener(UrlOpener opener);
 // Maps Arial, MS Sans Serif, Tahoma and Verdana to installed faces of close
 // metrics, so texts fit the pixel layout. Call once the application exists.
 void UseFontSubstitutes();
+
+// A font of the given family and character height in pixels.
+QFont PixelFont(const char* family, int pixels, bool bold = false);
+
+// A fixed-size form with a white background, black text and the default
+// 11-pixel MS Sans Serif font.
+void MakeWhiteForm(QWidget* form, int width, int height);
 
 } // namespace quorvel

@@ -25,13 +25,6 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
-QFont PixelFont(const char* family, int pixels, bool bold = false) {
-    QFont font(QString::fromLatin1(family));
-    font.setPixelSize(pixels);
-    font.setBold(bold);
-    return font;
-}
-
 QLabel* MakeLabel(QWidget* parent, QRect geometry, Qt::Alignment align) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -66,13 +59,7 @@ TMainForm::TMainForm(platform::Desktop* desktop, QWidget* parent)
         if (!ownedDesktop_) ownedDesktop_ = std::make_unique<platform::FakeDesktop>();
         desktop_ = ownedDesktop_.get();
     }
-    setFixedSize(kClientWidth, kClientHeight);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    pal.setColor(QPalette::WindowText, Qt::black);
-    setPalette(pal);
-    setAutoFillBackground(true);
-    setFont(PixelFont("MS Sans Serif", 11));
+    MakeWhiteForm(this, kClientWidth, kClientHeight);
 
     lblHand = MakeLabel(this, QRect(8, 5, 129, 20), Qt::AlignLeft | Qt::AlignTop);
     lblInfo = MakeLabel(this, QRect(136, 5, 409, 16), Qt::AlignHCenter | Qt::AlignTop);

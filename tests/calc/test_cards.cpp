@@ -7,8 +7,8 @@ using namespace quorvel;
 TEST(Cards, CardNumbersAndBack) {
     struct Case {
         int suit, rank, number;
-    } cases[] = {{0, 1, 1}, {0, 13, 13}, {1, 1, 14}, {2, 12, 38}, {3, 1, 40}, {3, 13, 52},
-                 {2, 1, 27}, {1, 13, 26}};
+    } cases[] = {{0, 1, 1},  {0, 13, 13}, {1, 1, 14}, {2, 12, 38},
+                 {3, 1, 40}, {3, 13, 52}, {2, 1, 27}, {1, 13, 26}};
     for (const auto& c : cases) {
         EXPECT_EQ(CardNumber(c.suit, c.rank), c.number);
         EXPECT_EQ(SuitOfCardNumber(c.number), c.suit) << c.number;
@@ -17,7 +17,8 @@ TEST(Cards, CardNumbersAndBack) {
 }
 
 TEST(Cards, RankTextAndSuitLetterLeaveTextAloneOutOfRange) {
-    const char* ranks[14] = {nullptr, "A", "2", "3", "4", "5", "6", "7", "8", "9", "T", "J", "Q", "K"};
+    const char* ranks[14] = {nullptr, "A", "2", "3", "4", "5", "6",
+                             "7",     "8", "9", "T", "J", "Q", "K"};
     for (int r = 1; r <= 13; ++r) {
         std::string text = "?";
         RankText(r, text);
@@ -68,8 +69,8 @@ TEST(Cards, ParseCardAcceptsTextFormsAndExplainsErrors) {
     struct Bad {
         const char* text;
         const char* reason;
-    } bad[] = {{"1h", "rank"}, {"Xh", "rank"}, {"Ax", "suit"}, {"A", "suit"}, {"", "empty"},
-               {"Ahh", "rank"}, {"11h", "rank"}};
+    } bad[] = {{"1h", "rank"}, {"Xh", "rank"},  {"Ax", "suit"}, {"A", "suit"},
+               {"", "empty"},  {"Ahh", "rank"}, {"11h", "rank"}};
     for (const auto& b : bad) {
         std::string why;
         EXPECT_FALSE(ParseCard(b.text, &why)) << b.text;

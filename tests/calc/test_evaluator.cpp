@@ -132,8 +132,8 @@ TEST(Evaluator, AgreesWithPlainGridWalkOnRandomHands) {
         // flushes and repeats; now and then a code out of range.
         const bool crowded = i % 3 == 0;
         for (int k = 0; k < 7; ++k) {
-            ranks[k] = k < cards ? static_cast<std::int32_t>(crowded ? 9 + rng() % 5 : 1 + rng() % 13)
-                                 : 0;
+            ranks[k] =
+                k < cards ? static_cast<std::int32_t>(crowded ? 9 + rng() % 5 : 1 + rng() % 13) : 0;
             suits[k] = static_cast<std::int32_t>(rng() % 4);
             const unsigned junk = rng() % 100;
             if (junk == 0) ranks[k] = 14;
@@ -164,8 +164,7 @@ TEST(HandCategoryName, NamesCategoriesAndLeavesOthersAlone) {
 }
 
 // Counts of each category over every hand of a given size.
-template <int N>
-std::array<long long, 10> CountAllHands() {
+template <int N> std::array<long long, 10> CountAllHands() {
     std::array<long long, 10> counts = {};
     std::int32_t ranks[7] = {}, suits[7] = {};
     int c[N];
@@ -183,14 +182,14 @@ std::array<long long, 10> CountAllHands() {
 }
 
 TEST(EvaluatorExhaustive, FiveCardCategoryCounts) {
-    const std::array<long long, 10> expected = {0,      40,     624,     3744,   5108,
-                                                10200,  54912,  123552,  1098240, 1302540};
+    const std::array<long long, 10> expected = {0,     40,    624,    3744,    5108,
+                                                10200, 54912, 123552, 1098240, 1302540};
     EXPECT_EQ(CountAllHands<5>(), expected);
 }
 
 TEST(EvaluatorExhaustive, SevenCardCategoryCounts) {
-    const std::array<long long, 10> expected = {0,       41584,    224848,   3473184,  4047644,
-                                                6180020, 6461620,  31433400, 58627800, 23294460};
+    const std::array<long long, 10> expected = {0,       41584,   224848,   3473184,  4047644,
+                                                6180020, 6461620, 31433400, 58627800, 23294460};
     EXPECT_EQ(CountAllHands<7>(), expected);
 }
 

@@ -11,7 +11,7 @@ using quorvel::testing::SetTableCards;
 namespace {
 
 class Core : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         core.FormCreate();
         core.LogSink = [this](std::string_view l) { logged.emplace_back(l); };
@@ -44,8 +44,8 @@ TEST_F(Core, StartUpState) {
     EXPECT_EQ(core.View.Label1, "Label1");
     EXPECT_EQ(core.View.btnChanceSelector, "Turn");
     EXPECT_EQ(core.View.memPreflop.size(), 169u);
-    const char* headings[] = {"", "No Pair", "1 Pair", "2 Pairs", "3 of a Kind", "Straight",
-                              "Flush", "Full House", "4 of a Kind", "Str. Flush"};
+    const char* headings[] = {"",         "No Pair", "1 Pair",     "2 Pairs",     "3 of a Kind",
+                              "Straight", "Flush",   "Full House", "4 of a Kind", "Str. Flush"};
     for (int col = 0; col < kGridCols; ++col) EXPECT_EQ(core.View.Cells(col, 0), headings[col]);
     EXPECT_EQ(core.View.Cells(0, 1), "Outs #");
     EXPECT_EQ(core.View.Cells(0, 2), "Chance %");
@@ -191,11 +191,13 @@ TEST(ViewJson, GridRowsAndEscaping) {
     core.FormCreate();
     core.View.lblHand = "say \"hi\"\\";
     const std::string json = ViewJson(core.View);
-    EXPECT_EQ(json.rfind("{\"hand\": \"say \\\"hi\\\"\\\\\", \"info\": \"Not connected to any poker table\", "
-                         "\"caption\": \"Quorvel for PartyPoker and EmpirePoker\", \"position\": \"\", "
-                         "\"grid\": [[\"\", \"No Pair\", ",
-                         0),
-              0u)
+    EXPECT_EQ(
+        json.rfind(
+            "{\"hand\": \"say \\\"hi\\\"\\\\\", \"info\": \"Not connected to any poker table\", "
+            "\"caption\": \"Quorvel for PartyPoker and EmpirePoker\", \"position\": \"\", "
+            "\"grid\": [[\"\", \"No Pair\", ",
+            0),
+        0u)
         << json;
     EXPECT_NE(json.find("[\"Outs #\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\", \"\"]"),
               std::string::npos);

@@ -16,7 +16,7 @@ using quorvel::testing::SetTableCards;
 namespace {
 
 class Odds : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         std::setlocale(LC_NUMERIC, "C");
         core.FormCreate();
@@ -39,27 +39,30 @@ TEST(OddsFormat, OneDecimalHalvesAwayFromZeroOnExactValue) {
         const char* text;
     } cases[] = {
         // Chance count*100/N and odds (N-count)/count for the figures players see most.
-        {900, 47, "19.1"},  {38, 9, "4.2"},     {4700, 47, "100.0"}, {0, 47, "0.0"},
-        {100, 47, "2.1"},   {46, 1, "46.0"},    {900, 46, "19.6"},   {37, 9, "4.1"},
-        {2300, 46, "50.0"}, {23, 23, "1.0"},    {400, 47, "8.5"},    {43, 4, "10.8"},
-        {2000, 47, "42.6"}, {27, 20, "1.4"},    {800, 46, "17.4"},   {38, 8, "4.8"},
-        {4000, 46, "87.0"}, {6, 40, "0.2"},     {4000, 2162, "1.9"}, {2122, 40, "53.1"},
+        {900, 47, "19.1"},  {38, 9, "4.2"},      {4700, 47, "100.0"},   {0, 47, "0.0"},
+        {100, 47, "2.1"},   {46, 1, "46.0"},     {900, 46, "19.6"},     {37, 9, "4.1"},
+        {2300, 46, "50.0"}, {23, 23, "1.0"},     {400, 47, "8.5"},      {43, 4, "10.8"},
+        {2000, 47, "42.6"}, {27, 20, "1.4"},     {800, 46, "17.4"},     {38, 8, "4.8"},
+        {4000, 46, "87.0"}, {6, 40, "0.2"},      {4000, 2162, "1.9"},   {2122, 40, "53.1"},
         {200, 2162, "0.1"}, {2160, 2, "1080.0"}, {75600, 2162, "35.0"}, {1406, 756, "1.9"},
         {-1, 48, "0.0"},    {-1, 20, "-0.1"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatOneDecimal(c.num, c.den), c.text) << c.num << "/" << c.den;
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatOneDecimal(c.num, c.den), c.text) << c.num << "/" << c.den;
 }
 
 TEST(OddsFormat, RoundHalfEven) {
     struct Case {
         long long num, den, value;
-    } cases[] = {{5, 2, 2}, {7, 2, 4}, {1, 2, 0}, {3, 2, 2}, {10, 4, 2}, {101, 2, 50},
-                 {100, 1, 100}, {2, 3, 1}, {1, 3, 0}};
-    for (const auto& c : cases) EXPECT_EQ(RoundHalfEven(c.num, c.den), c.value) << c.num << "/" << c.den;
+    } cases[] = {{5, 2, 2},    {7, 2, 4},     {1, 2, 0}, {3, 2, 2}, {10, 4, 2},
+                 {101, 2, 50}, {100, 1, 100}, {2, 3, 1}, {1, 3, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RoundHalfEven(c.num, c.den), c.value) << c.num << "/" << c.den;
 }
 
 TEST(OddsFormat, DecimalSeparatorFollowsLocale) {
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
     EXPECT_EQ(FormatOneDecimal(27, 20), "1,4");
     MainCore core;
     core.FormCreate();
@@ -124,7 +127,9 @@ TEST_F(Odds, CountsMatchPlainEnumeration) {
             core.TableCards[k].SetSuit(static_cast<Suit>(SuitOfCardNumber(deck[k - 1])));
         }
         auto known = [&](int n, std::int32_t r[7], std::int32_t s[7]) {
-            for (int k = 0; k < 7; ++k) r[k] = k < n ? RankOfCardNumber(deck[k]) : 0, s[k] = k < n ? SuitOfCardNumber(deck[k]) : 0;
+            for (int k = 0; k < 7; ++k)
+                r[k] = k < n ? RankOfCardNumber(deck[k]) : 0,
+                s[k] = k < n ? SuitOfCardNumber(deck[k]) : 0;
         };
         int expectTwo[10] = {}, expectTurn[10] = {};
         std::int32_t r[7], s[7];
@@ -149,7 +154,8 @@ TEST_F(Odds, CountsMatchPlainEnumeration) {
 
 TEST_F(Odds, SlotsGridAndLastValueDescribeTheLastCandidate) {
     SetTableCards(core, "Ah Kd 7c 8s 9h 2c Js");
-    for (auto op : {&MainCore::btnTurnClick, &MainCore::btnRiverClick, &MainCore::CalcRiverFromTurn}) {
+    for (auto op :
+         {&MainCore::btnTurnClick, &MainCore::btnRiverClick, &MainCore::CalcRiverFromTurn}) {
         (core.*op)();
         const std::uint64_t grid = HandGrid;
         const HandValue value = LastHandValue.Values();
@@ -211,8 +217,8 @@ TEST_F(Odds, MissingCardLeavesGridAsItWas) {
     ASSERT_EQ(core.View.Memo1.size(), 4u) << "lines up to the unread card";
     EXPECT_EQ(core.View.Memo1.back(), "b 0  k 0 >0");
 
-    for (auto op : {&MainCore::btnTurnClick, &MainCore::CalcRiverFromTurn,
-                    &MainCore::UpdateRiverTable}) {
+    for (auto op :
+         {&MainCore::btnTurnClick, &MainCore::CalcRiverFromTurn, &MainCore::UpdateRiverTable}) {
         (core.*op)();
         EXPECT_EQ(core.View.sg, before);
     }

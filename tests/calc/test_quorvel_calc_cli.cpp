@@ -20,8 +20,8 @@ Result RunCalc(const std::string& args, const std::string& input = "") {
     const std::string in = ::testing::TempDir() + "qc_in.txt";
     const std::string err = ::testing::TempDir() + "qc_err.txt";
     std::ofstream(in) << input;
-    const std::string cmd = "LC_ALL=C QUORVEL_TRACE= " + std::string(QUORVEL_CALC_EXE) + " " + args +
-                            " <" + in + " 2>" + err;
+    const std::string cmd = "LC_ALL=C QUORVEL_TRACE= " + std::string(QUORVEL_CALC_EXE) + " " +
+                            args + " <" + in + " 2>" + err;
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf;
@@ -88,12 +88,12 @@ TEST(QuorvelCalc, BadInputIsNamedAndFails) {
 
 TEST(QuorvelCalc, EvalReadsLinesAndKeepsGoingPastBadOnes) {
     const Result r = RunCalc("--eval", "5c 4d 3h 2s Ac Kd 9h\n"
-                                   "\n"
-                                   "Ah Ah Ah\n"
-                                   "Ah Zz\n"
-                                   "Kc Kd 7h 7s 4c 4d 2h\r\n"
-                                   "2c 3c 4c 5c 6c 7c 8c 9c\n"
-                                   "As Ks Qs Js Ts");
+                                       "\n"
+                                       "Ah Ah Ah\n"
+                                       "Ah Zz\n"
+                                       "Kc Kd 7h 7s 4c 4d 2h\r\n"
+                                       "2c 3c 4c 5c 6c 7c 8c 9c\n"
+                                       "As Ks Qs Js Ts");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "5 5 0 0 0 0\n"
                      "9 0 0 0 0 0\n"
@@ -107,13 +107,14 @@ TEST(QuorvelCalc, EvalReadsLinesAndKeepsGoingPastBadOnes) {
 }
 
 TEST(QuorvelCalc, EvalGivesEveryWorkedExample) {
-    const Result r = RunCalc("--eval", "5c 4d 3h 2s Ac Kd 9h\nAc Kd Qh Js Tc 3d 2h\nKd Qh Js Tc 9d 3d 2h\n"
-                                       "9h 8h 7h 6h 5h Ah Kc\nAs Ks Qs Js Ts 2c 3d\nAd 2d 3d 4d 5d Kd Qc\n"
-                                       "9c 9d 9h 9s Kc 2d 3h\nAc Ad Ah As Kc 2d 3h\n9c 9d 9h 5s 5c 5d Kh\n"
-                                       "5c 5d 5h As Ac Kd 2h\nAc Ad Ah 5s 5c Kd Kh\nAh Kh 9h 7h 4h 2h Qc\n"
-                                       "Kh Jh 9h 7h 4h 2h 3h\n5c 5d 5h As 9c 2d 3h\nAc Ad Ah Ks 9c 2d 3h\n"
-                                       "Kc Kd 7h 7s 4c 4d 2h\nAc Ad 7h 7s 4c 9d 2h\n8c 8d Ah 5s 3c Jd 2h\n"
-                                       "Ac Jd 9h 7s 4c 3d 2h\n8c 8d Kh 5s 3c\nKc Kd 7h 7s 4c 2d\n");
+    const Result r =
+        RunCalc("--eval", "5c 4d 3h 2s Ac Kd 9h\nAc Kd Qh Js Tc 3d 2h\nKd Qh Js Tc 9d 3d 2h\n"
+                          "9h 8h 7h 6h 5h Ah Kc\nAs Ks Qs Js Ts 2c 3d\nAd 2d 3d 4d 5d Kd Qc\n"
+                          "9c 9d 9h 9s Kc 2d 3h\nAc Ad Ah As Kc 2d 3h\n9c 9d 9h 5s 5c 5d Kh\n"
+                          "5c 5d 5h As Ac Kd 2h\nAc Ad Ah 5s 5c Kd Kh\nAh Kh 9h 7h 4h 2h Qc\n"
+                          "Kh Jh 9h 7h 4h 2h 3h\n5c 5d 5h As 9c 2d 3h\nAc Ad Ah Ks 9c 2d 3h\n"
+                          "Kc Kd 7h 7s 4c 4d 2h\nAc Ad 7h 7s 4c 9d 2h\n8c 8d Ah 5s 3c Jd 2h\n"
+                          "Ac Jd 9h 7s 4c 3d 2h\n8c 8d Kh 5s 3c\nKc Kd 7h 7s 4c 2d\n");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "5 5 0 0 0 0\n5 14 0 0 0 0\n5 13 0 0 0 0\n"
                      "1 9 0 0 0 0\n1 14 0 0 0 0\n1 5 0 0 0 0\n"

@@ -15,7 +15,7 @@ using quorvel::testing::SetTableCards;
 namespace {
 
 class Strength : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         core.FormCreate();
         core.LogSink = [this](std::string_view l) { logged.emplace_back(l); };
@@ -51,8 +51,8 @@ TEST_F(Strength, PreflopRankOfPocketCards) {
         const char* key;
         int rank;
     } cases[] = {
-        {"Ah Ac", "AA ", 1},  {"As Ks", "AKs", 4},  {"Kd Ah", "AK ", 11}, {"7c 2d", "72 ", 168},
-        {"3h 2s", "32 ", 169}, {"9h Kh", "K9s", 22}, {"Kh 9h", "K9s", 22}, {"9c 9d", "99 ", 23},
+        {"Ah Ac", "AA ", 1},   {"As Ks", "AKs", 4},   {"Kd Ah", "AK ", 11}, {"7c 2d", "72 ", 168},
+        {"3h 2s", "32 ", 169}, {"9h Kh", "K9s", 22},  {"Kh 9h", "K9s", 22}, {"9c 9d", "99 ", 23},
         {"Tc Ac", "ATs", 9},   {"2c Ad", "A2 ", 110}, {"Jd Th", "JT ", 41},
     };
     for (const auto& c : cases) {
@@ -118,8 +118,10 @@ TEST_F(Strength, HandValueMatchesPlainEnumeration) {
                 r[1] = RankOfCardNumber(deck[j]), s[1] = SuitOfCardNumber(deck[j]);
                 const auto theirs = quorvel::testing::ReferenceEvaluate(r, s);
                 // Only the category and the first tie value are compared.
-                if (theirs[0] > mine[0] || (theirs[0] == mine[0] && theirs[1] < mine[1])) ++wins;
-                else if (theirs[0] == mine[0] && theirs[1] == mine[1]) ++ties;
+                if (theirs[0] > mine[0] || (theirs[0] == mine[0] && theirs[1] < mine[1]))
+                    ++wins;
+                else if (theirs[0] == mine[0] && theirs[1] == mine[1])
+                    ++ties;
                 ++tried;
             }
         ASSERT_EQ(tried, n == 5 ? 1081 : n == 6 ? 1035 : 990);
@@ -127,7 +129,8 @@ TEST_F(Strength, HandValueMatchesPlainEnumeration) {
         const long long rounded = std::llround(exact);
         // Exact halves go to the even neighbour.
         const long long expected =
-            (std::abs(exact - std::floor(exact) - 0.5) < 1e-12 && (rounded % 2)) ? rounded - 1 : rounded;
+            (std::abs(exact - std::floor(exact) - 0.5) < 1e-12 && (rounded % 2)) ? rounded - 1
+                                                                                 : rounded;
         core.CalcHandValue(stage);
         EXPECT_EQ(core.View.lblInfo, "Approx. Hand Value: " + std::to_string(expected) + "%")
             << "round " << round;

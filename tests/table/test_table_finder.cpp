@@ -22,11 +22,11 @@ TEST(TableTitle, CandidatesAndConfirmation) {
         {"Hold'em Table 3 - $0.50/$1", true, true},
         {"Texas Hold'em - Play money", true, true},
         {"Texas Hold'em - Play Money", true, true},
-        {"Play money lobby", true, false},       // no "Hold": never attached
-        {"hold'em $1/$2", false, false},         // case-sensitive
+        {"Play money lobby", true, false}, // no "Hold": never attached
+        {"hold'em $1/$2", false, false},   // case-sensitive
         {"Omaha $1/$2", false, false},
         {"Hold'em tournament lobby", false, false},
-        {"Hold'em - Play chips", false, true},   // confirmed, but never a candidate
+        {"Hold'em - Play chips", false, true}, // confirmed, but never a candidate
         {"", false, false},
     };
     for (const auto& c : cases) {
@@ -57,7 +57,9 @@ class TableFinderTest : public ::testing::Test {
     std::string Client(const std::string& exe = "client") const {
         return testing::DeckFolder() + "/" + exe;
     }
-    std::vector<std::string> Memo() const { return {core_.View.Memo1.begin(), core_.View.Memo1.end()}; }
+    std::vector<std::string> Memo() const {
+        return {core_.View.Memo1.begin(), core_.View.Memo1.end()};
+    }
 
     FakeDesktop desktop_;
     MainCore core_;
@@ -124,7 +126,8 @@ TEST_F(TableFinderTest, EmpireInThePathInAnyCaseMeansEmpirePoker) {
         std::filesystem::create_directories(client);
         std::filesystem::copy(testing::DeckFolder(), client,
                               std::filesystem::copy_options::recursive);
-        std::filesystem::remove_all(client + (c.kind == kEmpirePoker ? "/PartyPoker" : "/EmpirePoker"));
+        std::filesystem::remove_all(client +
+                                    (c.kind == kEmpirePoker ? "/PartyPoker" : "/EmpirePoker"));
         FakeDesktop desktop;
         MainCore core;
         TableReader reader(desktop, core);

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <unistd.h>
 #include <sstream>
+#include <unistd.h>
 
 #include "deck.h"
 #include "main_form.h"
@@ -44,7 +44,9 @@ class Tracking : public ::testing::Test {
   protected:
     void SetUp() override {
         form_ = std::make_unique<TMainForm>(&desktop_);
-        form_->ShowPassError = [this](const QString& text) { errors_.push_back(text.toStdString()); };
+        form_->ShowPassError = [this](const QString& text) {
+            errors_.push_back(text.toStdString());
+        };
         form_->ShowLibraryError = form_->ShowPassError;
         form_->Reader->Pause = [](int) {};
         FakeWindow w;
