@@ -6,10 +6,6 @@
 #include <cstdint>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "cards.h"
 
 namespace quorvel {
@@ -83,35 +79,11 @@ inline std::uint64_t CardNumberBit(int n) {
     return kBits[n];
 }
 
-// Grid of the slots, card by card.
-inline std::uint64_t GridOfSlotsPlain(const std::int32_t ranks[], const std::int32_t suits[]) {
+// Grid of the seven slots, card by card; codes out of range mark nothing.
+inline std::uint64_t GridOfSlots(const std::int32_t ranks[], const std::int32_t suits[]) {
     std::uint64_t grid = 0;
     for (int k = 0; k < kSlotCount; ++k) grid |= CardBit(ranks[k], suits[k]);
     return grid;
-}
-
-// Grid of the seven slots. Table indices are worked out four slots at a time
-// (slots 0-3 and 3-6; marking slot 3 twice changes nothing), and codes out of
-// range take the plain road.
-inline std::uint64_t GridOfSlots(const std::int32_t ranks[], const std::int32_t suits[]) {
-#if defined(__SSE2__)
-    const __m128i rLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ranks));
-    const __m128i rHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ranks + 3));
-    const __m128i sLo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(suits));
-    const __m128i sHi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(suits + 3));
-    const __m128i odd = _mm_or_si128(_mm_andnot_si128(_mm_set1_epi32(15), _mm_or_si128(rLo, rHi)),
-                                     _mm_andnot_si128(_mm_set1_epi32(3), _mm_or_si128(sLo, sHi)));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi32(odd, _mm_setzero_si128())) != 0xFFFF) [[unlikely]]
-        return GridOfSlotsPlain(ranks, suits);
-    alignas(16) std::uint32_t idx[8];
-    _mm_store_si128(reinterpret_cast<__m128i*>(idx), _mm_or_si128(rLo, _mm_slli_epi32(sLo, 4)));
-    _mm_store_si128(reinterpret_cast<__m128i*>(idx + 4), _mm_or_si128(rHi, _mm_slli_epi32(sHi, 4)));
-    return kCardBits.bit[idx[0]] | kCardBits.bit[idx[1]] | kCardBits.bit[idx[2]] |
-           kCardBits.bit[idx[3]] | kCardBits.bit[idx[5]] | kCardBits.bit[idx[6]] |
-           kCardBits.bit[idx[7]];
-#else
-    return GridOfSlotsPlain(ranks, suits);
-#endif
 }
 
 // The ranks of a grid by how many cards each has, as lane masks (bit 0 repeats
