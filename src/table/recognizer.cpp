@@ -157,6 +157,24 @@ void TableReader::btnRecogCardsClick() {
     core_.SetStageFromBoardCount(count);
 }
 
+bool TableReader::CapturesStillMatch() {
+    if (PocketSeat < 1 || PocketSeat > 10) return true;
+    platform::DeviceContext dc = desktop_.GetDC(TableWindow);
+    if (!dc) return false;
+    CardImage again;
+    auto same = [&](int left, int top, const CardImage& captured) {
+        CaptureStrip(dc, left, top, again);
+        return ImageDistance(again.picture, captured.picture, 0) == 0;
+    };
+    if (!same(SeatLeft[PocketSeat], SeatTop[PocketSeat], CaptureBuffers[FirstPocketBuffer]) ||
+        !same(SeatLeft[PocketSeat] + SecondCardOffset, SeatTop[PocketSeat] + SecondCardDrop,
+              CaptureBuffers[FirstPocketBuffer + 1]))
+        return false;
+    for (int k = 1; k <= 5; ++k)
+        if (!same(BoardCardLeft[k], BoardCardTop, CaptureBuffers[k - 1])) return false;
+    return true;
+}
+
 void TableReader::Button4Click() {
     for (int k = 1; k <= 5; ++k) getCardPic(k);
 }

@@ -93,6 +93,12 @@ class TableReader {
     // library is empty.
     int FindBestMatch(const HalftonePicture& capture, Rank& rank, Suit& suit) const;
 
+    // Whether the table still shows what this pass captured: the pocket strips
+    // of PocketSeat and the five board strips are read again (without pauses)
+    // and compared with the capture buffers. A pass spans some 25 ms, and a
+    // client that repaints within them leaves a mix of two pictures.
+    bool CapturesStillMatch();
+
     // Copies the strip with its corner at (left, top) into buffer; a strip
     // that cannot be read leaves the buffer white, so it matches nothing.
     void CaptureStrip(const platform::DeviceContext& dc, int left, int top, CardImage& buffer);

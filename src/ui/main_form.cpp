@@ -216,6 +216,13 @@ void TMainForm::CardsTimerTimer() {
                 Stage = kStagePockets;
                 for (int k = 1; k <= 5; ++k) Reader->getCardPic(k);
                 btnRecogCardsClick();
+                // A table that changed while it was read gave a mix of two
+                // pictures (the last hand's pockets with the next one's empty
+                // board, say): the pass is dropped and the next one reads again.
+                if (!Reader->CapturesStillMatch()) {
+                    Log("table changed while read, pass dropped");
+                    Stage = previous;
+                }
             }
         }
         FinishPass(previous);

@@ -2,6 +2,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <unistd.h>
@@ -193,6 +194,55 @@ TEST_F(Tracking, ErrorInAPassIsShownOnceAndTrackingGoesOn) {
     form_->CardsTimerTimer();
     EXPECT_EQ(form_->Stage, 2) << "the next pass works again";
     EXPECT_EQ(form_->View.lblInfo, "Hand 11 of 169");
+}
+
+TEST_F(Tracking, PassThatCatchesTheTableRepaintingIsDropped) {
+    std::vector<std::string> log;
+    form_->LogSink = [&](std::string_view line) { log.emplace_back(line); };
+    Attach();
+    Deal("Ah Kd");
+    form_->CardsTimerTimer();
+    Deal("Ah Kd", "Tc Js 9h Qc 2d");
+    form_->CardsTimerTimer();
+    ASSERT_EQ(form_->Stage, 5);
+    const auto river = form_->View;
+
+    // The hand is cleared just after the pass read the pockets and the first
+    // board card: old pockets with an empty board would read as a new hand.
+    int pauses = 0;
+    form_->Reader->Pause = [&](int) {
+        if (++pauses == 1) Deal("");
+    };
+    form_->CardsTimerTimer();
+    EXPECT_EQ(form_->Stage, 5);
+    EXPECT_EQ(form_->View.Caption, river.Caption) << "nothing is refreshed";
+    EXPECT_EQ(form_->View.sg, river.sg);
+    EXPECT_NE(std::find(log.begin(), log.end(), "table changed while read, pass dropped"),
+              log.end());
+
+    form_->Reader->Pause = [](int) {};
+    form_->CardsTimerTimer();
+    EXPECT_EQ(form_->Stage, 0);
+    EXPECT_EQ(form_->View.lblInfo, "Waiting for new hand");
+}
+
+TEST_F(Tracking, RiverHandCaughtHalfDrawnIsNotPickedUp) {
+    Attach();
+    form_->CardsTimerTimer();
+    // The table finishes drawing a river hand just after the pass read its
+    // board: the pass saw three board cards only, as on a flop.
+    Deal("Ah Kd", "Tc Js 9h");
+    int pauses = 0;
+    form_->Reader->Pause = [&](int) {
+        if (++pauses == 5) Deal("Ah Kd", "Tc Js 9h Qc 2d");
+    };
+    form_->CardsTimerTimer();
+    EXPECT_EQ(form_->Stage, 0);
+    EXPECT_EQ(form_->View.lblInfo, "Waiting for new hand");
+    EXPECT_TRUE(BodyEmpty());
+    form_->Reader->Pause = [](int) {};
+    form_->CardsTimerTimer();
+    EXPECT_EQ(form_->Stage, 0) << "the settled table is a hand first seen at the river";
 }
 
 TEST_F(Tracking, BusyTickDoesNothing) {

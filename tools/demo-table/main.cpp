@@ -105,6 +105,9 @@ int main(int argc, char** argv) {
     table.setWindowTitle(TableTitle(options.playMoney));
 
     QTimer timer;
+    // A coarse timer would land on the same rounded milliseconds as a reader's
+    // one-second timer, so every change would fall inside its reads.
+    timer.setTimerType(Qt::PreciseTimer);
     timer.setInterval(options.stepMs);
     QObject::connect(&timer, &QTimer::timeout, [&] {
         if (dealer.Finished()) {
