@@ -168,26 +168,31 @@ void MainCore::FillColumn(int category, int count, int mult, int n) {
 }
 
 void MainCore::btnTurnClick() {
-    View.labPosition = "Turn Chances";
+    OneCardTable("Turn Chances", 5);
+}
+
+void MainCore::OneCardTable(const char* position, int open) {
+    View.labPosition = position;
     ClearSeenCards();
     int counts[10] = {};
-    for (int k = 0; k <= 4; ++k) {
+    for (int k = 0; k < open; ++k) {
         // An unread card leaves the figures as they were, as the two-card table does.
         if (TableCards[k + 1].Rank == 0) return;
         CopyToSlot(TableCards, k);
         MarkSeen(TableCards[k + 1]);
     }
-    SlotSuit[6] = SlotRank[6] = 0;
+    for (int k = open + 1; k < kSlotCount; ++k) SlotSuit[k] = SlotRank[k] = 0;
     // The known cards' grid is the same for every candidate; each evaluation
     // still sees exactly the slots' cards.
-    const std::uint64_t known = SlotBits(0, 4);
+    const std::uint64_t known = SlotBits(0, open - 1);
     const detail::RankCounts knownCounts = detail::CountRanks(known);
     for (int x = 1; x <= kDeckSize; ++x) {
         if (SeenCards[x]) continue;
-        PutCard(5, x);
+        PutCard(open, x);
         ++counts[EvaluateWithCard(known, knownCounts, detail::CardNumberBit(x))];
     }
-    for (int c = 1; c <= 9; ++c) FillColumn(c, counts[c], 1, 47);
+    // N is the number of unseen cards of a deck without repeats: 47 or 46.
+    for (int c = 1; c <= 9; ++c) FillColumn(c, counts[c], 1, kDeckSize - open);
 }
 
 void MainCore::btnRiverClick() {
@@ -227,22 +232,7 @@ void MainCore::btnRiverClick() {
 }
 
 void MainCore::CalcRiverFromTurn() {
-    View.labPosition = "River Chances";
-    ClearSeenCards();
-    int counts[10] = {};
-    for (int k = 0; k <= 5; ++k) {
-        if (TableCards[k + 1].Rank == 0) return;
-        CopyToSlot(TableCards, k);
-        MarkSeen(TableCards[k + 1]);
-    }
-    const std::uint64_t known = SlotBits(0, 5);
-    const detail::RankCounts knownCounts = detail::CountRanks(known);
-    for (int x = 1; x <= kDeckSize; ++x) {
-        if (SeenCards[x]) continue;
-        PutCard(6, x);
-        ++counts[EvaluateWithCard(known, knownCounts, detail::CardNumberBit(x))];
-    }
-    for (int c = 1; c <= 9; ++c) FillColumn(c, counts[c], 1, 46);
+    OneCardTable("River Chances", 6);
 }
 
 void MainCore::UpdateRiverTable() {

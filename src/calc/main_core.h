@@ -89,6 +89,9 @@ class MainCore {
     void FinishPass(int previousStage);
 
   private:
+    // The table for one card to come into slot open (5 or 6), the slots before
+    // it known: the flop's turn table and the turn's river table.
+    void OneCardTable(const char* position, int open);
     // Writes one category column from its count: chance = mult*count/N.
     void FillColumn(int category, int count, int mult, int n);
 };

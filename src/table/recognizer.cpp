@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -42,6 +43,15 @@ int ImageDistance(const HalftonePicture& a, const HalftonePicture& b, int limit)
     return static_cast<int>(sum);
 }
 
+namespace {
+// The reduced picture of a captured strip; white, matching nothing, when the
+// strip could not be read.
+HalftonePicture PictureOf(const std::optional<platform::RgbImage>& strip) {
+    return strip ? CardStripPicture(*strip, 0, 0)
+                 : HalftonePicture(CardPictureWidth, CardPictureHeight, kHalftoneWhite);
+}
+} // namespace
+
 TableReader::TableReader(platform::Desktop& desktop, MainCore& core)
     : Pause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
       desktop_(desktop), core_(core) {
@@ -57,9 +67,7 @@ void TableReader::LoadLibrary(const std::string& clientFolder) {
 
 void TableReader::CaptureStrip(const platform::DeviceContext& dc, int left, int top,
                                CardImage& buffer) {
-    auto strip = desktop_.CopyRect(dc, left, top, CardStripWidth, CardStripHeight);
-    buffer.picture = strip ? CardStripPicture(*strip, 0, 0)
-                           : HalftonePicture(CardPictureWidth, CardPictureHeight, kHalftoneWhite);
+    buffer.picture = PictureOf(desktop_.CopyRect(dc, left, top, CardStripWidth, CardStripHeight));
 }
 
 void TableReader::getPockets() {
@@ -96,9 +104,7 @@ void TableReader::getCardPic(int k) {
         for (int y = 0; y < CardStripHeight; ++y)
             for (int x = 0; x < CardStripWidth; ++x)
                 imKarte.At(PreviewLeft[k] + x, y) = strip ? strip->At(x, y) : 0x00FFFFFF;
-        CaptureBuffers[k - 1].picture =
-            strip ? CardStripPicture(*strip, 0, 0)
-                  : HalftonePicture(CardPictureWidth, CardPictureHeight, kHalftoneWhite);
+        CaptureBuffers[k - 1].picture = PictureOf(strip);
     }
     if (Pause) Pause(5);
 }
