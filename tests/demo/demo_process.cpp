@@ -105,6 +105,9 @@ int DemoProcess::Wait(int timeoutMs) {
         const pid_t r = waitpid(pid_, &status, WNOHANG);
         if (r == pid_) {
             exited_ = true;
+            // What it wrote just before it ended is still in the pipe.
+            while (ReadLine(0)) {
+            }
             return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         }
         if (r < 0 || MsLeft(deadline) == 0) return -1;
