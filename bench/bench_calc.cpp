@@ -40,9 +40,10 @@ const std::vector<SlotSet>& RandomHands() {
 
 void BM_EvaluateHand(benchmark::State& state) {
     const auto& hands = RandomHands();
+    CalcContext calc;
     for (auto _ : state) {
         std::int64_t sum = 0;
-        for (const auto& h : hands) sum += EvaluateHand(h.ranks, h.suits);
+        for (const auto& h : hands) sum += calc.EvaluateHand(h.ranks, h.suits);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(hands.size()));
@@ -55,9 +56,10 @@ BENCHMARK(BM_EvaluateHand)->Unit(benchmark::kMillisecond);
 void BM_EvaluateHandCached(benchmark::State& state) {
     const auto n = static_cast<std::ptrdiff_t>(state.range(0));
     const std::vector<SlotSet> hands(RandomHands().begin(), RandomHands().begin() + n);
+    CalcContext calc;
     for (auto _ : state) {
         std::int64_t sum = 0;
-        for (const auto& h : hands) sum += EvaluateHand(h.ranks, h.suits);
+        for (const auto& h : hands) sum += calc.EvaluateHand(h.ranks, h.suits);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(hands.size()));

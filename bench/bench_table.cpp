@@ -12,7 +12,8 @@
 #include <memory>
 
 #include "deck.h"
-#include "platform/fake_desktop.h"
+#include "fake_desktop.h"
+#include "main_core.h"
 #include "platform/x11_desktop.h"
 #include "table/recognizer.h"
 
@@ -23,6 +24,9 @@
 namespace {
 
 using namespace quorvel;
+
+// Where our deck's tables put the cards.
+constexpr const ClientProfile& P = kPartyPokerProfile;
 
 // The deck is drawn once into a scratch folder, removed at exit.
 struct Deck {
@@ -47,11 +51,11 @@ struct Deck {
     // Pockets Ah Kd at seat 5, a river of five spades.
     platform::RgbImage Table() const {
         platform::RgbImage table = deck::EmptyTable();
-        deck::PlaceCard(table, Card(52), SeatLeft[5], SeatTop[5]);
-        deck::PlaceCard(table, Card(50), SeatLeft[5] + SecondCardOffset,
-                        SeatTop[5] + SecondCardDrop);
+        deck::PlaceCard(table, Card(52), P.SeatLeft[5], P.SeatTop[5]);
+        deck::PlaceCard(table, Card(50), P.SeatLeft[5] + P.SecondCardOffset,
+                        P.SeatTop[5] + P.SecondCardDrop);
         for (int k = 1; k <= 5; ++k)
-            deck::PlaceCard(table, Card(66 + 2 * k), BoardCardLeft[k], BoardCardTop);
+            deck::PlaceCard(table, Card(66 + 2 * k), P.BoardCardLeft[k], P.BoardCardTop);
         return table;
     }
 };
@@ -65,9 +69,9 @@ const Deck& TheDeck() {
 void RunPass(TableReader& reader, MainCore& core) {
     core.Stage = kStageFlop; // leaves out the preflop lookup, which is not recognition
     reader.getPockets();
-    reader.btnRecogPocketsClick();
+    core.ApplyPockets(reader.btnRecogPocketsClick());
     for (int k = 1; k <= 5; ++k) reader.getCardPic(k);
-    reader.btnRecogCardsClick();
+    core.ApplyBoard(reader.btnRecogCardsClick());
 }
 
 void BM_RecognitionPassFakeDesktop(benchmark::State& state) {
@@ -76,7 +80,7 @@ void BM_RecognitionPassFakeDesktop(benchmark::State& state) {
     window.pixels = TheDeck().Table();
     MainCore core;
     core.Connected = true;
-    TableReader reader(desktop, core);
+    TableReader reader(desktop);
     reader.TableWindow = desktop.AddWindow(window);
     reader.CardLibrary = TheDeck().library;
     reader.Pause = [](int) {}; // the 5 ms pauses are not work
@@ -181,7 +185,7 @@ void BM_CapturePassX11(benchmark::State& state) {
     }
     MainCore core;
     core.Connected = true;
-    TableReader reader(*desktop, core);
+    TableReader reader(*desktop);
     reader.TableWindow = table.id();
     reader.CardLibrary = TheDeck().library;
     reader.Pause = [](int) {};

@@ -12,7 +12,7 @@ cmake --build --preset release -j"$(nproc)"
 
 bin=build/release
 demo="$bin/tools/demo-table/quorvel-demo-table"
-calc="$bin/src/ui/quorvel"
+calc="$bin/src/ui/qt/quorvel"
 
 echo
 echo "\$ quorvel-calc Ah Kd 7c 8s 9h"

@@ -198,7 +198,7 @@ sample_s="${SOAK_SAMPLE_S:-5}"
 find_build() {
     if [ -n "${QUORVEL_BUILD:-}" ]; then echo "$QUORVEL_BUILD"; return; fi
     for b in "$repo/build/dev" "$repo/build/release" "$repo/build/e2e"; do
-        if [ -x "$b/src/ui/quorvel" ] && [ -x "$b/tools/demo-table/quorvel-demo-table" ]; then
+        if [ -x "$b/src/ui/qt/quorvel" ] && [ -x "$b/tools/demo-table/quorvel-demo-table" ]; then
             echo "$b"
             return
         fi
@@ -206,7 +206,7 @@ find_build() {
     echo "$repo/build/dev"
 }
 build="$(find_build)"
-quorvel="$build/src/ui/quorvel"
+quorvel="$build/src/ui/qt/quorvel"
 demo="$build/tools/demo-table/quorvel-demo-table"
 for p in "$quorvel" "$demo"; do
     if [ ! -x "$p" ]; then

@@ -1,5 +1,4 @@
-// Card vocabulary: suit and rank codes, card numbers, the table cards and the
-// evaluator's slots.
+// Card vocabulary: suit and rank codes, card numbers and the table cards.
 #pragma once
 
 #include <array>
@@ -41,21 +40,6 @@ class TKarta {
     // Stores the value unchecked.
     void SetRank(std::int32_t r) { Rank = r; }
 };
-
-// The evaluator's input: slot k holds table card k + 1; rank 0 is an empty slot.
-inline std::int32_t SlotSuit[kSlotCount] = {};
-inline std::int32_t SlotRank[kSlotCount] = {};
-// 1 where card number n (1..52) is taken; index 0 is never a card.
-inline std::int32_t SeenCards[kDeckSize + 1] = {};
-
-// Puts every card back into the deck.
-inline void ClearSeenCards() {
-    for (auto& f : SeenCards) f = 0;
-}
-// Empties all seven slots (suit 0, rank 0).
-inline void ClearSlots() {
-    for (int k = 0; k < kSlotCount; ++k) SlotSuit[k] = SlotRank[k] = 0;
-}
 
 // Assigns "A", "2".."9", "T", "J", "Q", "K"; leaves text as it was outside 1..13.
 void RankText(std::int32_t rank, std::string& text);

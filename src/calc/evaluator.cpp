@@ -104,7 +104,7 @@ std::int32_t HandValueRecord::operator[](int place) const {
     }
 }
 
-bool HandGridMarked(int rank, int suit) {
+bool CalcContext::HandGridMarked(int rank, int suit) const {
     if (rank < 1 || rank > 13 || suit < 0 || suit > 3) return false;
     return (HandGrid >> (16 * suit + (rank == 1 ? 13 : rank - 1))) & 1;
 }

@@ -15,11 +15,6 @@ using HandCategory = std::int32_t;
 // Place 0 the category, places 1..5 the tie values (ace high = 14, unused = 0).
 using HandValue = std::array<std::int32_t, 6>;
 
-// Which cards the last evaluation saw: lane s (bits 16*s..16*s+13) holds suit s,
-// the two at bit 1 up to the ace at bit 13, and the ace again at bit 0, so that
-// one mask serves both ace-high and ace-low walks.
-inline std::uint64_t HandGrid = 0;
-
 // A hand value kept as its category and the grid it was found in; the tie values
 // are read out of the grid when asked for, since most evaluations only need the
 // category.
@@ -33,17 +28,6 @@ class HandValueRecord {
     // All six places.
     HandValue Values() const;
 };
-// The value of the last EvaluateHand call.
-inline HandValueRecord LastHandValue;
-
-// Unmarks all 52 cells of HandGrid.
-inline void ClearHandGrid() {
-    HandGrid = 0;
-}
-
-// Whether the last evaluation saw the card of rank 1..13 and suit 0..3.
-bool HandGridMarked(int rank, int suit);
-
 // Assigns the category's display name; leaves text as it was outside 1..9.
 void HandCategoryName(std::int32_t category, std::string& text);
 
@@ -152,37 +136,68 @@ inline HandCategory Categorise(std::uint64_t grid, const RankCounts& c) {
     return cat;
 }
 
-// Stores the grid and its value as the last evaluation's.
-inline HandCategory Record(std::uint64_t grid, HandCategory category) {
-    HandGrid = grid;
-    LastHandValue.category = category;
-    LastHandValue.grid = grid;
-    return category;
-}
-
 } // namespace detail
 
-// Evaluates the cards marked in a grid (the layout of HandGrid). Stores the grid
-// as HandGrid, sets LastHandValue and returns its category (always 1..9).
-inline HandCategory EvaluateGrid(std::uint64_t grid) {
-    return detail::Record(grid, detail::Categorise(grid, detail::CountRanks(grid)));
-}
+// The evaluator's working state, one per calculation: the slots it reads, the
+// enumerations' seen cards, the grid and the last value. Two contexts share
+// nothing, so two calculations can run side by side.
+struct CalcContext {
+    // The evaluator's input: slot k holds table card k + 1; rank 0 is an empty slot.
+    std::int32_t SlotSuit[kSlotCount] = {};
+    std::int32_t SlotRank[kSlotCount] = {};
+    // 1 where card number n (1..52) is taken; index 0 is never a card.
+    std::int32_t SeenCards[kDeckSize + 1] = {};
+    // Which cards the last evaluation saw: lane s (bits 16*s..16*s+13) holds
+    // suit s, the two at bit 1 up to the ace at bit 13, and the ace again at
+    // bit 0, so that one mask serves both ace-high and ace-low walks.
+    std::uint64_t HandGrid = 0;
+    // The value of the last evaluation.
+    HandValueRecord LastHandValue;
 
-// EvaluateGrid(grid | cardBit) for a card the grid does not hold, from the grid's
-// rank counts: the enumerations add one card at a time to known cards.
-inline HandCategory EvaluateWithCard(std::uint64_t grid, const detail::RankCounts& counts,
-                                     std::uint64_t cardBit) {
-    const std::uint64_t all = grid | cardBit;
-    return detail::Record(all, detail::Categorise(all, detail::AddCard(counts, cardBit)));
-}
+    // Puts every card back into the deck.
+    void ClearSeenCards() {
+        for (auto& f : SeenCards) f = 0;
+    }
+    // Empties all seven slots (suit 0, rank 0).
+    void ClearSlots() {
+        for (int k = 0; k < kSlotCount; ++k) SlotSuit[k] = SlotRank[k] = 0;
+    }
+    // Unmarks all 52 cells of HandGrid.
+    void ClearHandGrid() { HandGrid = 0; }
+    // Whether the last evaluation saw the card of rank 1..13 and suit 0..3.
+    bool HandGridMarked(int rank, int suit) const;
 
-// Evaluates the cards in the seven slots (rank 0 or out-of-range codes are empty,
-// a repeated card counts once). Rebuilds HandGrid, sets LastHandValue and
-// returns its category (always 1..9).
-inline HandCategory EvaluateHand(const std::int32_t ranks[kSlotCount],
-                                 const std::int32_t suits[kSlotCount]) {
-    ClearHandGrid();
-    return EvaluateGrid(detail::GridOfSlots(ranks, suits));
-}
+    // Evaluates the cards marked in a grid (the layout of HandGrid). Stores the
+    // grid as HandGrid, sets LastHandValue and returns its category (always 1..9).
+    HandCategory EvaluateGrid(std::uint64_t grid) {
+        return Record(grid, detail::Categorise(grid, detail::CountRanks(grid)));
+    }
+
+    // EvaluateGrid(grid | cardBit) for a card the grid does not hold, from the
+    // grid's rank counts: the enumerations add one card at a time to known cards.
+    HandCategory EvaluateWithCard(std::uint64_t grid, const detail::RankCounts& counts,
+                                  std::uint64_t cardBit) {
+        const std::uint64_t all = grid | cardBit;
+        return Record(all, detail::Categorise(all, detail::AddCard(counts, cardBit)));
+    }
+
+    // Evaluates the cards in the seven slots given (rank 0 or out-of-range codes
+    // are empty, a repeated card counts once). Rebuilds HandGrid, sets
+    // LastHandValue and returns its category (always 1..9).
+    HandCategory EvaluateHand(const std::int32_t ranks[kSlotCount],
+                              const std::int32_t suits[kSlotCount]) {
+        ClearHandGrid();
+        return EvaluateGrid(detail::GridOfSlots(ranks, suits));
+    }
+
+  private:
+    // Stores the grid and its value as the last evaluation's.
+    HandCategory Record(std::uint64_t grid, HandCategory category) {
+        HandGrid = grid;
+        LastHandValue.category = category;
+        LastHandValue.grid = grid;
+        return category;
+    }
+};
 
 } // namespace quorvel

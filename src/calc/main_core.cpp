@@ -12,28 +12,28 @@ constexpr const char* kStartupHeadings[10] = {
     "Straight", "Flush",   "Full House", "4 of a Kind", "Str. Flush"};
 
 // Copies table card k + 1 into slot k.
-void CopyToSlot(const std::array<TKarta, 8>& cards, int k) {
-    SlotSuit[k] = cards[k + 1].Suit;
-    SlotRank[k] = cards[k + 1].Rank;
+void CopyToSlot(CalcContext& calc, const std::array<TKarta, 8>& cards, int k) {
+    calc.SlotSuit[k] = cards[k + 1].Suit;
+    calc.SlotRank[k] = cards[k + 1].Rank;
 }
 
 // Grid bits of slots first..last, as the evaluator marks them.
-std::uint64_t SlotBits(int first, int last) {
+std::uint64_t SlotBits(const CalcContext& calc, int first, int last) {
     std::uint64_t bits = 0;
-    for (int k = first; k <= last; ++k) bits |= detail::CardBit(SlotRank[k], SlotSuit[k]);
+    for (int k = first; k <= last; ++k) bits |= detail::CardBit(calc.SlotRank[k], calc.SlotSuit[k]);
     return bits;
 }
 
 // Puts card number n into slot k.
-void PutCard(int k, int n) {
-    SlotSuit[k] = SuitOfCardNumber(n);
-    SlotRank[k] = RankOfCardNumber(n);
+void PutCard(CalcContext& calc, int k, int n) {
+    calc.SlotSuit[k] = SuitOfCardNumber(n);
+    calc.SlotRank[k] = RankOfCardNumber(n);
 }
 
 // The seen-card flag of a known card; card numbers outside 1..52 have none.
-void MarkSeen(const TKarta& card) {
+void MarkSeen(CalcContext& calc, const TKarta& card) {
     int n = CardNumber(card.Suit, card.Rank);
-    if (card.Rank >= 1 && card.Rank <= 13 && n >= 1 && n <= kDeckSize) SeenCards[n] = 1;
+    if (card.Rank >= 1 && card.Rank <= 13 && n >= 1 && n <= kDeckSize) calc.SeenCards[n] = 1;
 }
 
 void ClearGridBody(WindowModel& view) {
@@ -51,6 +51,7 @@ void MainCore::FormCreate() {
     View.Cells(0, 3) = "Odds 1:";
     for (int col = 1; col < kGridCols; ++col) View.Cells(col, 0) = kStartupHeadings[col];
     for (auto& card : TableCards) card = TKarta{};
+    TableLabel.clear();
     View.Caption = kStartupCaption;
     View.Label1 = "Label1";
     View.btnChanceSelector = "Turn";
@@ -60,7 +61,14 @@ void MainCore::FormCreate() {
     RiverSelected = true;
 }
 
+MainCore::Operation::~Operation() {
+    if (--core_.depth_ == 0 && core_.ViewSink) core_.ViewSink();
+}
+
 void MainCore::Log(std::string_view line) {
+    // A trace line starts the next step: what the steps before it wrote is
+    // shown first.
+    if (ViewSink) ViewSink();
     if (LogSink) LogSink(line);
 }
 
@@ -71,8 +79,9 @@ void MainCore::AddMemo(std::string line) {
 }
 
 void MainCore::UpdateHandName() {
+    const Operation op(*this);
     Log("update hand name, poz: " + std::to_string(Stage));
-    ClearSlots();
+    Calc.ClearSlots();
     int last;
     switch (Stage) {
     case kStageFlop:
@@ -89,11 +98,12 @@ void MainCore::UpdateHandName() {
         return;
     }
     Log(std::to_string(last));
-    for (int k = 0; k <= last; ++k) CopyToSlot(TableCards, k);
-    HandCategoryName(EvaluateHand(SlotRank, SlotSuit), View.lblHand);
+    for (int k = 0; k <= last; ++k) CopyToSlot(Calc, TableCards, k);
+    HandCategoryName(Calc.EvaluateHand(Calc.SlotRank, Calc.SlotSuit), View.lblHand);
 }
 
 void MainCore::Calculate() {
+    const Operation op(*this);
     Log("calculate");
     switch (Stage) {
     case kStageFlop:
@@ -112,6 +122,7 @@ void MainCore::Calculate() {
 }
 
 void MainCore::ShowGameInfo() {
+    const Operation op(*this);
     Log("show game info");
     std::string cards;
     switch (Stage) {
@@ -137,8 +148,7 @@ void MainCore::ShowGameInfo() {
     default:
         return;
     }
-    // The table label part of the caption is never filled, so only the blanks show.
-    View.Caption = cards.empty() ? std::string(kStartupCaption) : "   " + cards;
+    View.Caption = cards.empty() ? std::string(kStartupCaption) : TableLabel + "   " + cards;
 }
 
 std::string MainCore::CardListText(int count) const {
@@ -168,40 +178,42 @@ void MainCore::FillColumn(int category, int count, int mult, int n) {
 }
 
 void MainCore::btnTurnClick() {
+    const Operation op(*this);
     OneCardTable("Turn Chances", 5);
 }
 
 void MainCore::OneCardTable(const char* position, int open) {
     View.labPosition = position;
-    ClearSeenCards();
+    Calc.ClearSeenCards();
     int counts[10] = {};
     for (int k = 0; k < open; ++k) {
         // An unread card leaves the figures as they were, as the two-card table does.
         if (TableCards[k + 1].Rank == 0) return;
-        CopyToSlot(TableCards, k);
-        MarkSeen(TableCards[k + 1]);
+        CopyToSlot(Calc, TableCards, k);
+        MarkSeen(Calc, TableCards[k + 1]);
     }
-    for (int k = open + 1; k < kSlotCount; ++k) SlotSuit[k] = SlotRank[k] = 0;
+    for (int k = open + 1; k < kSlotCount; ++k) Calc.SlotSuit[k] = Calc.SlotRank[k] = 0;
     // The known cards' grid is the same for every candidate; each evaluation
     // still sees exactly the slots' cards.
-    const std::uint64_t known = SlotBits(0, open - 1);
+    const std::uint64_t known = SlotBits(Calc, 0, open - 1);
     const detail::RankCounts knownCounts = detail::CountRanks(known);
     for (int x = 1; x <= kDeckSize; ++x) {
-        if (SeenCards[x]) continue;
-        PutCard(open, x);
-        ++counts[EvaluateWithCard(known, knownCounts, detail::CardNumberBit(x))];
+        if (Calc.SeenCards[x]) continue;
+        PutCard(Calc, open, x);
+        ++counts[Calc.EvaluateWithCard(known, knownCounts, detail::CardNumberBit(x))];
     }
     // N is the number of unseen cards of a deck without repeats: 47 or 46.
     for (int c = 1; c <= 9; ++c) FillColumn(c, counts[c], 1, kDeckSize - open);
 }
 
 void MainCore::btnRiverClick() {
+    const Operation op(*this);
     View.labPosition = "River Chances";
-    ClearSeenCards();
+    Calc.ClearSeenCards();
     int counts[10] = {};
     bool missing = false;
     for (int k = 0; k <= 4; ++k) {
-        CopyToSlot(TableCards, k);
+        CopyToSlot(Calc, TableCards, k);
         const TKarta& card = TableCards[k + 1];
         AddMemo("b " + std::to_string(card.Suit) + "  k " + std::to_string(card.Rank) + " >" +
                 std::to_string(CardNumber(card.Suit, card.Rank)));
@@ -209,44 +221,46 @@ void MainCore::btnRiverClick() {
             missing = true;
             break;
         }
-        MarkSeen(card);
+        MarkSeen(Calc, card);
     }
     if (missing) return;
-    const std::uint64_t known = SlotBits(0, 4);
+    const std::uint64_t known = SlotBits(Calc, 0, 4);
     const detail::RankCounts knownCounts = detail::CountRanks(known);
     for (int x = 1; x <= kDeckSize - 1; ++x) {
-        if (SeenCards[x]) continue;
-        PutCard(5, x);
-        SeenCards[x] = 1;
+        if (Calc.SeenCards[x]) continue;
+        PutCard(Calc, 5, x);
+        Calc.SeenCards[x] = 1;
         const std::uint64_t turnBit = detail::CardNumberBit(x);
         const std::uint64_t withTurn = known | turnBit;
         const detail::RankCounts turnCounts = detail::AddCard(knownCounts, turnBit);
         for (int y = x + 1; y <= kDeckSize; ++y) {
-            if (SeenCards[y]) continue;
-            PutCard(6, y);
-            ++counts[EvaluateWithCard(withTurn, turnCounts, detail::CardNumberBit(y))];
+            if (Calc.SeenCards[y]) continue;
+            PutCard(Calc, 6, y);
+            ++counts[Calc.EvaluateWithCard(withTurn, turnCounts, detail::CardNumberBit(y))];
         }
-        SeenCards[x] = 0;
+        Calc.SeenCards[x] = 0;
     }
     for (int c = 1; c <= 9; ++c) FillColumn(c, counts[c], 2, 2162);
 }
 
 void MainCore::CalcRiverFromTurn() {
+    const Operation op(*this);
     OneCardTable("River Chances", 6);
 }
 
 void MainCore::UpdateRiverTable() {
+    const Operation op(*this);
     bool missing = false;
-    ClearSeenCards();
+    Calc.ClearSeenCards();
     for (int k = 0; k <= 6; ++k) {
-        CopyToSlot(TableCards, k);
+        CopyToSlot(Calc, TableCards, k);
         if (TableCards[k + 1].Rank == 0)
             missing = true;
         else
-            MarkSeen(TableCards[k + 1]);
+            MarkSeen(Calc, TableCards[k + 1]);
     }
     if (missing) return;
-    const HandCategory made = EvaluateHand(SlotRank, SlotSuit);
+    const HandCategory made = Calc.EvaluateHand(Calc.SlotRank, Calc.SlotSuit);
     for (int c = 1; c <= 9; ++c) {
         const int col = 10 - c;
         HandCategoryName(c, View.Cells(col, 0));
@@ -258,6 +272,7 @@ void MainCore::UpdateRiverTable() {
 }
 
 void MainCore::btnChanceSelectorClick() {
+    const Operation op(*this);
     Log("chance selector");
     if (View.btnChanceSelector == "River") {
         View.btnChanceSelector = "Turn";
@@ -271,6 +286,7 @@ void MainCore::btnChanceSelectorClick() {
 }
 
 void MainCore::ShowPreflopRank() {
+    const Operation op(*this);
     const TKarta& a = TableCards[1];
     const TKarta& b = TableCards[2];
     const std::string suffix = a.Suit == b.Suit ? "s" : " ";
@@ -298,23 +314,24 @@ void MainCore::ShowPreflopRank() {
 }
 
 void MainCore::CalcHandValue(int stage) {
+    const Operation op(*this);
     const int n = stage + 2;
     AddMemo("racunamo za " + std::to_string(stage) + " karte: " + CardListText(n));
     std::int64_t wins = 0, ties = 0, losses = 0, tried = 0;
-    ClearSlots();
-    ClearSeenCards();
+    Calc.ClearSlots();
+    Calc.ClearSeenCards();
     bool missing = n < 1 || n > kSlotCount;
     for (int k = 0; !missing && k < n; ++k) {
-        CopyToSlot(TableCards, k);
+        CopyToSlot(Calc, TableCards, k);
         if (TableCards[k + 1].Rank == 0)
             missing = true;
         else
-            MarkSeen(TableCards[k + 1]);
+            MarkSeen(Calc, TableCards[k + 1]);
     }
     if (!missing) {
-        const HandCategory mine = EvaluateHand(SlotRank, SlotSuit);
-        const std::int32_t myTie = LastHandValue[1];
-        const std::int32_t myTie2 = LastHandValue[2];
+        const HandCategory mine = Calc.EvaluateHand(Calc.SlotRank, Calc.SlotSuit);
+        const std::int32_t myTie = Calc.LastHandValue[1];
+        const std::int32_t myTie2 = Calc.LastHandValue[2];
         std::string name;
         HandCategoryName(mine, name);
         AddMemo("preveri roko " + name);
@@ -322,27 +339,27 @@ void MainCore::CalcHandValue(int stage) {
         View.Label1 =
             std::to_string(mine) + ":" + std::to_string(myTie) + ":" + std::to_string(myTie2);
         // The board is shared; only the opponent's two cards change.
-        const std::uint64_t board = SlotBits(2, kSlotCount - 1);
+        const std::uint64_t board = SlotBits(Calc, 2, kSlotCount - 1);
         const detail::RankCounts boardCounts = detail::CountRanks(board);
         for (int x = 1; x <= kDeckSize - 1; ++x) {
-            if (SeenCards[x]) continue;
-            PutCard(0, x);
-            SeenCards[x] = 1;
+            if (Calc.SeenCards[x]) continue;
+            PutCard(Calc, 0, x);
+            Calc.SeenCards[x] = 1;
             const std::uint64_t firstBit = detail::CardNumberBit(x);
             const std::uint64_t withFirst = board | firstBit;
             const detail::RankCounts firstCounts = detail::AddCard(boardCounts, firstBit);
             for (int y = x + 1; y <= kDeckSize; ++y) {
-                if (SeenCards[y]) continue;
-                PutCard(1, y);
+                if (Calc.SeenCards[y]) continue;
+                PutCard(Calc, 1, y);
                 const HandCategory theirs =
-                    EvaluateWithCard(withFirst, firstCounts, detail::CardNumberBit(y));
+                    Calc.EvaluateWithCard(withFirst, firstCounts, detail::CardNumberBit(y));
                 if (theirs < mine) {
                     ++losses;
                 } else if (theirs > mine) {
                     ++wins;
                 } else {
                     // Equal categories: the first tie values decide.
-                    const std::int32_t theirTie = LastHandValue[1];
+                    const std::int32_t theirTie = Calc.LastHandValue[1];
                     if (theirTie == myTie)
                         ++ties;
                     else if (theirTie < myTie)
@@ -352,7 +369,7 @@ void MainCore::CalcHandValue(int stage) {
                 }
                 ++tried;
             }
-            SeenCards[x] = 0;
+            Calc.SeenCards[x] = 0;
         }
         // (ties / 2 + wins) * 100 / tried, exactly, halves to even.
         const std::int64_t value = RoundHalfEven((ties + 2 * wins) * 100, 2 * tried);
@@ -362,10 +379,11 @@ void MainCore::CalcHandValue(int stage) {
 }
 
 void MainCore::Button3Click() {
-    ClearSlots();
-    for (int k = 0; k <= 4; ++k) CopyToSlot(TableCards, k);
+    const Operation op(*this);
+    Calc.ClearSlots();
+    for (int k = 0; k <= 4; ++k) CopyToSlot(Calc, TableCards, k);
     std::string name;
-    HandCategoryName(EvaluateHand(SlotRank, SlotSuit), name);
+    HandCategoryName(Calc.EvaluateHand(Calc.SlotRank, Calc.SlotSuit), name);
     AddMemo(name);
 }
 
@@ -374,6 +392,7 @@ void MainCore::SetStageFromBoardCount(int count) {
 }
 
 void MainCore::FinishPass(int previousStage) {
+    const Operation op(*this);
     if (previousStage == kStageNone && Stage == kStageRiver) {
         Stage = kStageNone;
         Log("river, pa nismo in");
@@ -383,6 +402,70 @@ void MainCore::FinishPass(int previousStage) {
         Calculate();
         ShowGameInfo();
     }
+}
+
+TableReading ReadingOfCards(std::span<const ParsedCard> cards) {
+    TableReading reading;
+    reading.pocketSeat = 1;
+    for (std::size_t k = 0; k < cards.size() && k < 7; ++k) {
+        auto& card = k < 2 ? reading.pockets[k] : reading.board[k - 2];
+        card.emplace();
+        card->SetRank(cards[k].rank);
+        card->SetSuit(cards[k].suit);
+    }
+    return reading;
+}
+
+void MainCore::TableLost() {
+    Connected = false;
+    AddMemo("Disconnected.");
+}
+
+bool MainCore::ApplyPockets(const std::array<std::optional<TKarta>, 2>& pockets) {
+    const Operation op(*this);
+    int count = 0;
+    for (int k = 0; k < 2; ++k) {
+        if (!pockets[k]) continue;
+        TableCards[k + 1].SetRank(pockets[k]->Rank);
+        TableCards[k + 1].SetSuit(pockets[k]->Suit);
+        ++count;
+    }
+    if (count < 2) return false;
+    if (Stage < kStageFlop) ShowPreflopRank();
+    return true;
+}
+
+void MainCore::ApplyBoard(const std::array<std::optional<TKarta>, 5>& board) {
+    const Operation op(*this);
+    int count = 0;
+    for (int p = 0; p < 5; ++p) {
+        if (!board[p]) continue;
+        TableCards[p + 3].SetRank(board[p]->Rank);
+        TableCards[p + 3].SetSuit(board[p]->Suit);
+        ++count;
+    }
+    SetStageFromBoardCount(count);
+}
+
+void MainCore::ApplyReading(const TableReading& reading) {
+    const Operation op(*this);
+    const int previous = Stage;
+    if (reading.lost) TableLost();
+    if (!Connected || reading.pocketSeat <= 0) {
+        Stage = kStageNone;
+    } else if (ApplyPockets(reading.pockets)) {
+        Log("cardtimer-pockets recognized");
+        Stage = kStagePockets;
+        ApplyBoard(reading.board);
+        // A table that changed while it was read gave a mix of two pictures
+        // (the last hand's pockets with the next one's empty board, say): the
+        // pass is dropped and the next one reads again.
+        if (reading.torn) {
+            Log("table changed while read, pass dropped");
+            Stage = previous;
+        }
+    }
+    FinishPass(previous);
 }
 
 } // namespace quorvel

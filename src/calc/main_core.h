@@ -10,6 +10,8 @@
 #include <string_view>
 
 #include "cards.h"
+#include "evaluator.h"
+#include "table_reading.h"
 #include "window_model.h"
 
 namespace quorvel {
@@ -30,6 +32,8 @@ enum StageCode : int {
     kStageRiver = 5
 };
 
+// The main window's state and operations. Each core has its own calculation
+// context, so two cores never share any state.
 class MainCore {
   public:
     using LineSink = std::function<void(std::string_view)>;
@@ -40,11 +44,19 @@ class MainCore {
     bool Connected = false;
     bool RiverSelected = true;
     bool TickBusy = false;
+    // The main window's table label: nothing fills it, so the caption shows
+    // only the blanks before the card list.
+    std::string TableLabel;
     WindowModel View;
+    // The evaluator's slots, seen cards, grid and last value.
+    CalcContext Calc;
 
     // Receive every Log line and every line added to Memo1 (diagnostics only).
     LineSink LogSink;
     LineSink MemoSink;
+    // Shows the texts of View: runs before each Log line and when an operation
+    // called from outside ends, so the screen follows each operation.
+    std::function<void()> ViewSink;
 
     // The start-up state: grid texts, table cards, stage 0, status, selector.
     void FormCreate();
@@ -88,7 +100,34 @@ class MainCore {
     // display when the stage changed or is 0.
     void FinishPass(int previousStage);
 
+    // One pass of the cards timer over what the card reader saw: a lost table
+    // disconnects, recognised cards become table cards, their number sets the
+    // stage, a torn reading keeps the stage, and the display is refreshed as
+    // FinishPass does.
+    void ApplyReading(const TableReading& reading);
+    // Writes the recognised pocket cards into table cards 1 and 2; with both
+    // recognised before the flop, shows the preflop rank. True when both were.
+    bool ApplyPockets(const std::array<std::optional<TKarta>, 2>& pockets);
+    // Writes the recognised board cards into table cards 3..7 and sets the
+    // stage from how many there are.
+    void ApplyBoard(const std::array<std::optional<TKarta>, 5>& board);
+    // The table window has gone: not connected any more.
+    void TableLost();
+
   private:
+    // Runs ViewSink when the outermost operation ends.
+    class Operation {
+      public:
+        explicit Operation(MainCore& core) : core_(core) { ++core_.depth_; }
+        ~Operation();
+        Operation(const Operation&) = delete;
+        Operation& operator=(const Operation&) = delete;
+
+      private:
+        MainCore& core_;
+    };
+    int depth_ = 0;
+
     // The table for one card to come into slot open (5 or 6), the slots before
     // it known: the flop's turn table and the turn's river table.
     void OneCardTable(const char* position, int open);

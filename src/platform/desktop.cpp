@@ -1,5 +1,6 @@
 #include "desktop.h"
 
+#include "null_desktop.h"
 #include "x11_desktop.h"
 
 namespace quorvel::platform {
@@ -38,7 +39,7 @@ std::optional<RgbImage> Desktop::CopyRect(const DeviceContext& dc, int x, int y,
 
 std::unique_ptr<Desktop> CreateDesktop() {
     if (auto x11 = X11Desktop::Open()) return x11;
-    return nullptr;
+    return std::make_unique<NullDesktop>();
 }
 
 } // namespace quorvel::platform

@@ -1,6 +1,6 @@
 // What the program needs of the desktop: the top-level windows, their titles,
 // owners and placement, the processes, and the pixels of one window. Each
-// backend (x11_*, fake_*) implements it; CreateDesktop picks the one to use.
+// backend (x11_*, null_*) implements it; CreateDesktop picks the one to use.
 #pragma once
 
 #include <cstdint>
@@ -84,6 +84,9 @@ class Desktop {
   public:
     virtual ~Desktop() = default;
 
+    // False for the desktop of a session without a display, which has no windows.
+    virtual bool HasDisplay() const { return true; }
+
     // Every top-level window, in the order the window manager reports them.
     virtual std::vector<WindowId> TopLevelWindows() = 0;
     // True for a window that is shown; false for a hidden or vanished one.
@@ -128,7 +131,7 @@ class Desktop {
 };
 
 // The desktop of this session: the X11 backend when an X display can be
-// opened (DISPLAY), otherwise nothing.
+// opened (DISPLAY), otherwise one without a display. Never null.
 std::unique_ptr<Desktop> CreateDesktop();
 
 } // namespace quorvel::platform

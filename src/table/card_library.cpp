@@ -26,14 +26,8 @@ std::string Describe(const QImageReader& reader) {
 } // namespace
 
 std::string ImagesSubfolder(int clientKind) {
-    switch (clientKind) {
-    case kPartyPoker:
-        return "PartyPoker/Images";
-    case kEmpirePoker:
-        return "EmpirePoker/Images";
-    default:
-        return {};
-    }
+    const ClientProfile* profile = ProfileOfKind(clientKind);
+    return profile ? std::string(profile->ImagesSubfolder) : std::string();
 }
 
 std::string ImageFolder(const std::string& clientFolder, int clientKind) {
@@ -58,12 +52,13 @@ std::vector<CardFile> CardFileNames() {
     return files;
 }
 
-HalftonePicture CardStripPicture(const platform::RgbImage& source, int left, int top) {
-    HalftonePicture picture(CardPictureWidth, CardPictureHeight, kHalftoneWhite);
-    for (int y = 0; y < CardStripHeight; ++y) {
+HalftonePicture CardStripPicture(const platform::RgbImage& source, int left, int top, int width,
+                                 int height) {
+    HalftonePicture picture(width + 1, height + 1, kHalftoneWhite);
+    for (int y = 0; y < height; ++y) {
         const int sy = top + y;
         if (sy < 0 || sy >= source.height) continue;
-        for (int x = 0; x < CardStripWidth; ++x) {
+        for (int x = 0; x < width; ++x) {
             const int sx = left + x;
             if (sx < 0 || sx >= source.width) continue;
             picture.At(x, y) = HalftoneIndex(source.At(sx, sy));
@@ -74,6 +69,9 @@ HalftonePicture CardStripPicture(const platform::RgbImage& source, int left, int
 
 CardImageList LoadCardLibrary(const std::string& clientFolder, int clientKind) {
     const std::string folder = ImageFolder(clientFolder, clientKind);
+    const ClientProfile* profile = ProfileOfKind(clientKind);
+    const int stripWidth = profile ? profile->StripWidth : CardStripWidth;
+    const int stripHeight = profile ? profile->StripHeight : CardStripHeight;
     CardImageList library;
     library.reserve(CardLibrarySize);
     QImage scratch;
@@ -88,18 +86,20 @@ CardImageList LoadCardLibrary(const std::string& clientFolder, int clientKind) {
         reader.setFormat("bmp");
         reader.setAutoDetectImageFormat(false);
         if (!reader.read(&scratch)) throw CardLibraryError(expected + ": " + Describe(reader));
-        if (scratch.width() < CardPictureWidth || scratch.height() < CardPictureHeight)
+        // The strip is taken from pixel (1, 1) of the file's picture.
+        if (scratch.width() < stripWidth + 1 || scratch.height() < stripHeight + 1)
             throw CardLibraryError(expected + ": the bitmap is " + std::to_string(scratch.width()) +
                                    " x " + std::to_string(scratch.height()) +
-                                   " pixels, smaller than the 14 x 41 a card needs");
-        platform::RgbImage block(CardStripWidth, CardStripHeight);
-        for (int y = 0; y < CardStripHeight; ++y)
-            for (int x = 0; x < CardStripWidth; ++x)
+                                   " pixels, smaller than the " + std::to_string(stripWidth + 1) +
+                                   " x " + std::to_string(stripHeight + 1) + " a card needs");
+        platform::RgbImage block(stripWidth, stripHeight);
+        for (int y = 0; y < stripHeight; ++y)
+            for (int x = 0; x < stripWidth; ++x)
                 block.At(x, y) = scratch.pixel(x + 1, y + 1) & 0x00FFFFFF;
         CardImage entry;
         entry.suit = file.suit;
         entry.rank = file.rank;
-        entry.picture = CardStripPicture(block, 0, 0);
+        entry.picture = CardStripPicture(block, 0, 0, stripWidth, stripHeight);
         library.push_back(std::move(entry));
     }
     return library;

@@ -7,21 +7,16 @@
 #include <vector>
 
 #include "cards.h"
+#include "client_profile.h"
 #include "halftone.h"
 
 namespace quorvel {
 
-// The captured and compared part of a card: its left strip with the index.
-inline constexpr int CardStripWidth = 13;
-inline constexpr int CardStripHeight = 40;
-// Pictures are one pixel wider and taller; that column and row stay white.
+// Pictures are one pixel wider and taller than the strip; that column and row
+// stay white.
 inline constexpr int CardPictureWidth = CardStripWidth + 1;
 inline constexpr int CardPictureHeight = CardStripHeight + 1;
 inline constexpr int CardLibrarySize = 78;
-
-// Client kinds.
-inline constexpr int kPartyPoker = 1;
-inline constexpr int kEmpirePoker = 2;
 
 inline constexpr const char* kSupportEmail = "support@quorvel.example";
 
@@ -39,8 +34,8 @@ class CardLibraryError : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// The card bitmaps' folder below the client folder: "PartyPoker/Images" for
-// kind 1, "EmpirePoker/Images" for kind 2, empty for any other kind.
+// The card bitmaps' folder below the client folder, as the kind's profile
+// gives it ("PartyPoker/Images" for kind 1); empty for an unknown kind.
 std::string ImagesSubfolder(int clientKind);
 
 // clientFolder + subfolder, with one "/" between them whether or not the
@@ -56,9 +51,11 @@ struct CardFile {
 };
 std::vector<CardFile> CardFileNames();
 
-// The white 14 x 41 picture with the 13 x 40 block of source at (left, top)
-// copied to its corner, reduced; source pixels outside source stay white.
-HalftonePicture CardStripPicture(const platform::RgbImage& source, int left, int top);
+// The white (width + 1) x (height + 1) picture with the width x height block of
+// source at (left, top) copied to its corner, reduced; pixels outside source
+// stay white.
+HalftonePicture CardStripPicture(const platform::RgbImage& source, int left, int top,
+                                 int width = CardStripWidth, int height = CardStripHeight);
 
 // Reads all 78 bitmaps for the client kind. Throws CardLibraryError at the
 // first file that is missing, unreadable, not a bitmap or too small.

@@ -46,19 +46,24 @@ int ImageDistance(const HalftonePicture& a, const HalftonePicture& b, int limit)
 namespace {
 // The reduced picture of a captured strip; white, matching nothing, when the
 // strip could not be read.
-HalftonePicture PictureOf(const std::optional<platform::RgbImage>& strip) {
-    return strip ? CardStripPicture(*strip, 0, 0)
-                 : HalftonePicture(CardPictureWidth, CardPictureHeight, kHalftoneWhite);
+HalftonePicture PictureOf(const std::optional<platform::RgbImage>& strip, const ClientProfile& p) {
+    return strip ? CardStripPicture(*strip, 0, 0, p.StripWidth, p.StripHeight)
+                 : HalftonePicture(p.StripWidth + 1, p.StripHeight + 1, kHalftoneWhite);
 }
 } // namespace
 
-TableReader::TableReader(platform::Desktop& desktop, MainCore& core)
+TableReader::TableReader(platform::Desktop& desktop)
     : Pause([](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }),
-      desktop_(desktop), core_(core) {
+      desktop_(desktop) {
     for (CardImage& buffer : CaptureBuffers) {
         buffer.suit = 3;
         buffer.rank = -1;
     }
+}
+
+const ClientProfile& TableReader::Profile() const {
+    const ClientProfile* profile = ProfileOfKind(ClientKind);
+    return profile ? *profile : kPartyPokerProfile;
 }
 
 void TableReader::LoadLibrary(const std::string& clientFolder) {
@@ -67,44 +72,55 @@ void TableReader::LoadLibrary(const std::string& clientFolder) {
 
 void TableReader::CaptureStrip(const platform::DeviceContext& dc, int left, int top,
                                CardImage& buffer) {
-    buffer.picture = PictureOf(desktop_.CopyRect(dc, left, top, CardStripWidth, CardStripHeight));
+    const ClientProfile& p = Profile();
+    buffer.picture = PictureOf(desktop_.CopyRect(dc, left, top, p.StripWidth, p.StripHeight), p);
 }
 
-void TableReader::getPockets() {
-    PocketSeat = -1;
-    {
-        platform::DeviceContext dc = desktop_.GetDC(TableWindow);
-        if (!dc) {
-            core_.Connected = false;
-            core_.AddMemo("Disconnected.");
-            if (DisableCardsTimer) DisableCardsTimer();
-            return;
-        }
-        for (int seat = 1; seat <= 10; ++seat) {
-            const std::int32_t colour =
-                desktop_.GetPixel(dc, SeatLeft[seat], SeatTop[seat] + ProbeRow);
-            if (!IsFaceUp(colour)) continue;
-            PocketSeat = seat;
-            core_.Log("We play at position " + std::to_string(seat) + "  " +
-                      std::to_string(colour));
-            CaptureStrip(dc, SeatLeft[seat], SeatTop[seat], CaptureBuffers[FirstPocketBuffer]);
-            CaptureStrip(dc, SeatLeft[seat] + SecondCardOffset, SeatTop[seat] + SecondCardDrop,
-                         CaptureBuffers[FirstPocketBuffer + 1]);
-        }
+TableReading TableReader::ReadTable() {
+    TableReading reading;
+    if (!getPockets()) {
+        reading.lost = true;
+        return reading;
     }
-    if (!core_.Connected) PocketSeat = -1;
+    reading.pocketSeat = PocketSeat;
+    if (PocketSeat <= 0) return reading;
+    reading.pockets = btnRecogPocketsClick();
+    if (!PocketsRecognised) return reading;
+    for (int k = 1; k <= 5; ++k) getCardPic(k);
+    reading.board = btnRecogCardsClick();
+    reading.torn = !CapturesStillMatch();
+    return reading;
+}
+
+bool TableReader::getPockets() {
+    PocketSeat = -1;
+    platform::DeviceContext dc = desktop_.GetDC(TableWindow);
+    if (!dc) return false;
+    const ClientProfile& p = Profile();
+    for (int seat = 1; seat <= 10; ++seat) {
+        const std::int32_t colour =
+            desktop_.GetPixel(dc, p.SeatLeft[seat], p.SeatTop[seat] + p.ProbeRow);
+        if (!p.IsFaceUp(colour)) continue;
+        PocketSeat = seat;
+        if (Log) Log("We play at position " + std::to_string(seat) + "  " + std::to_string(colour));
+        CaptureStrip(dc, p.SeatLeft[seat], p.SeatTop[seat], CaptureBuffers[FirstPocketBuffer]);
+        CaptureStrip(dc, p.SeatLeft[seat] + p.SecondCardOffset, p.SeatTop[seat] + p.SecondCardDrop,
+                     CaptureBuffers[FirstPocketBuffer + 1]);
+    }
+    return true;
 }
 
 void TableReader::getCardPic(int k) {
     if (k < 1 || k > 5) return;
-    const int left = BoardCardLeft[k];
+    const ClientProfile& p = Profile();
     {
         platform::DeviceContext dc = desktop_.GetDC(TableWindow);
-        auto strip = desktop_.CopyRect(dc, left, BoardCardTop, CardStripWidth, CardStripHeight);
-        for (int y = 0; y < CardStripHeight; ++y)
-            for (int x = 0; x < CardStripWidth; ++x)
+        auto strip =
+            desktop_.CopyRect(dc, p.BoardCardLeft[k], p.BoardCardTop, p.StripWidth, p.StripHeight);
+        for (int y = 0; y < p.StripHeight && y < PreviewHeight; ++y)
+            for (int x = 0; x < p.StripWidth && PreviewLeft[k] + x < PreviewWidth; ++x)
                 imKarte.At(PreviewLeft[k] + x, y) = strip ? strip->At(x, y) : 0x00FFFFFF;
-        CaptureBuffers[k - 1].picture = PictureOf(strip);
+        CaptureBuffers[k - 1].picture = PictureOf(strip, p);
     }
     if (Pause) Pause(5);
 }
@@ -122,14 +138,15 @@ int TableReader::FindBestMatch(const HalftonePicture& capture, Rank& rank, Suit&
     return best;
 }
 
-void TableReader::btnRecogPocketsClick() {
+std::array<std::optional<TKarta>, 2> TableReader::btnRecogPocketsClick() {
+    std::array<std::optional<TKarta>, 2> cards;
     int count = 0;
     for (int j = FirstPocketBuffer; j <= FirstPocketBuffer + 1; ++j) {
         Rank rank = 0;
         Suit suit = 0;
         const int d = FindBestMatch(CaptureBuffers[j].picture, rank, suit);
-        TKarta& card = core_.TableCards[j - 4];
         if (d < kAcceptLimit) {
+            auto& card = cards[j - FirstPocketBuffer].emplace();
             card.SetRank(rank);
             card.SetSuit(suit);
             ++count;
@@ -137,47 +154,45 @@ void TableReader::btnRecogPocketsClick() {
         std::string rankText, suitText;
         RankText(rank, rankText);
         SuitLetter(suit, suitText);
-        core_.Log(std::to_string(d) + ": " + rankText + suitText);
+        if (Log) Log(std::to_string(d) + ": " + rankText + suitText);
     }
-    core_.Log("recognize pockets, recognized: " + std::to_string(count));
-    if (count >= 2) {
-        PocketsRecognised = true;
-        if (core_.Stage < kStageFlop) core_.ShowPreflopRank();
-    } else {
-        PocketsRecognised = false;
-    }
+    if (Log) Log("recognize pockets, recognized: " + std::to_string(count));
+    PocketsRecognised = count >= 2;
+    return cards;
 }
 
-void TableReader::btnRecogCardsClick() {
-    int count = 0;
+std::array<std::optional<TKarta>, 5> TableReader::btnRecogCardsClick() {
+    std::array<std::optional<TKarta>, 5> cards;
     for (int p = 0; p <= 4; ++p) {
         Rank rank = 0;
         Suit suit = 0;
         const int d = FindBestMatch(CaptureBuffers[p].picture, rank, suit);
         if (d < kAcceptLimit) {
-            core_.TableCards[p + 3].SetRank(rank);
-            core_.TableCards[p + 3].SetSuit(suit);
-            ++count;
+            auto& card = cards[p].emplace();
+            card.SetRank(rank);
+            card.SetSuit(suit);
         }
     }
-    core_.SetStageFromBoardCount(count);
+    return cards;
 }
 
 bool TableReader::CapturesStillMatch() {
     if (PocketSeat < 1 || PocketSeat > 10) return true;
     platform::DeviceContext dc = desktop_.GetDC(TableWindow);
     if (!dc) return false;
+    const ClientProfile& p = Profile();
     CardImage again;
     auto same = [&](int left, int top, const CardImage& captured) {
         CaptureStrip(dc, left, top, again);
         return ImageDistance(again.picture, captured.picture, 0) == 0;
     };
-    if (!same(SeatLeft[PocketSeat], SeatTop[PocketSeat], CaptureBuffers[FirstPocketBuffer]) ||
-        !same(SeatLeft[PocketSeat] + SecondCardOffset, SeatTop[PocketSeat] + SecondCardDrop,
+    const int left = p.SeatLeft[PocketSeat], top = p.SeatTop[PocketSeat];
+    if (!same(left, top, CaptureBuffers[FirstPocketBuffer]) ||
+        !same(left + p.SecondCardOffset, top + p.SecondCardDrop,
               CaptureBuffers[FirstPocketBuffer + 1]))
         return false;
     for (int k = 1; k <= 5; ++k)
-        if (!same(BoardCardLeft[k], BoardCardTop, CaptureBuffers[k - 1])) return false;
+        if (!same(p.BoardCardLeft[k], p.BoardCardTop, CaptureBuffers[k - 1])) return false;
     return true;
 }
 

@@ -1,14 +1,10 @@
 #include "table/table_finder.h"
 
-#include "table/card_library.h"
+#include "table/client_profile.h"
 
 namespace quorvel {
 
 namespace {
-
-bool Contains(const std::string& text, const char* part) {
-    return text.find(part) != std::string::npos;
-}
 
 // At most limit bytes of a UTF-8 text, never cutting a character in two.
 std::string Truncated(std::string text, std::size_t limit) {
@@ -22,25 +18,26 @@ std::string Truncated(std::string text, std::size_t limit) {
 } // namespace
 
 bool IsTableTitle(const std::string& title) {
-    return (Contains(title, "Hold") && Contains(title, "$")) || Contains(title, "Play money") ||
-           Contains(title, "Play Money");
+    for (const ClientProfile* profile : kClientProfiles)
+        if (profile->IsCandidateTitle(title)) return true;
+    return false;
 }
 
 bool ConfirmsTable(const std::string& title) {
-    return Contains(title, "Hold") && (Contains(title, "$") || Contains(title, "Play"));
+    for (const ClientProfile* profile : kClientProfiles)
+        if (profile->ConfirmsTitle(title)) return true;
+    return false;
 }
 
-TableFinder::TableFinder(platform::Desktop& desktop, MainCore& core, TableReader& reader)
-    : desktop_(desktop), core_(core), reader_(reader) {}
+TableFinder::TableFinder(platform::Desktop& desktop, TableReader& reader)
+    : desktop_(desktop), reader_(reader) {}
 
 bool TableFinder::CollectWindow(platform::WindowId window) {
     WindowList.push_back(window);
     return true;
 }
 
-void TableFinder::btnConnectClick() {
-    if (core_.Connected) return;
-
+std::optional<std::string> TableFinder::FindTable() {
     WindowList.clear();
     for (platform::WindowId window : desktop_.TopLevelWindows())
         if (!CollectWindow(window)) break;
@@ -51,25 +48,13 @@ void TableFinder::btnConnectClick() {
         if (title.empty() || !IsTableTitle(title)) continue;
         // The last candidate of the enumeration wins; every one is noted.
         reader_.TableWindow = window;
-        core_.AddMemo(className + ": " + title);
+        if (Memo) Memo(className + ": " + title);
     }
     WindowList.clear();
 
-    const std::string title = ReadWindowTitle(reader_.TableWindow);
-    if (!ConfirmsTable(title)) return;
-
-    core_.AddMemo("Connected to Table. GUT!");
-    core_.AddMemo("s= " + title);
-    core_.AddMemo("TN: " + TableLabel);
-    core_.Connected = true;
-    const std::string exePath = FindWindowExePath(reader_.TableWindow);
-    const std::string clientFolder = ClientFolderOf(exePath);
-    // The client is told by its executable's path alone.
-    reader_.ClientKind = ClientKindOf(exePath);
-    core_.AddMemo(clientFolder);
-    reader_.LoadLibrary(clientFolder);
-    if (EnableCardsTimer) EnableCardsTimer();
-    if (ArrangeWindows) ArrangeWindows();
+    std::string title = ReadWindowTitle(reader_.TableWindow);
+    if (!ConfirmsTable(title)) return std::nullopt;
+    return title;
 }
 
 std::string TableFinder::ReadWindowTitle(platform::WindowId window) {

@@ -1,14 +1,14 @@
-// The connect attempt: finds a hold'em table window by its title among the
-// visible top-level windows, attaches to it, loads its client's card bitmaps
-// and starts reading it.
+// The scan of the connect attempt: finds a hold'em table window among the
+// visible top-level windows by its title, and the executable of the process
+// that owns it.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "main_core.h"
 #include "platform/desktop.h"
 #include "table/recognizer.h"
 
@@ -18,28 +18,26 @@ namespace quorvel {
 inline constexpr std::size_t kScanTitleLimit = 249;
 inline constexpr std::size_t kClassNameLimit = 255;
 
-// A candidate table: "Hold" and "$", or "Play money" / "Play Money" (case-sensitive).
+// A candidate table for one of the built-in clients: "Hold" and "$", or
+// "Play money" / "Play Money" (case-sensitive).
 bool IsTableTitle(const std::string& title);
 // The whole title confirms a table: "Hold", and "$" or "Play".
 bool ConfirmsTable(const std::string& title);
 
 class TableFinder {
   public:
-    TableFinder(platform::Desktop& desktop, MainCore& core, TableReader& reader);
+    // Candidates are stored in the reader's TableWindow.
+    TableFinder(platform::Desktop& desktop, TableReader& reader);
 
     // The windows of one enumeration; empty outside an attempt.
     std::vector<platform::WindowId> WindowList;
-    // The main window's table label: nothing fills it, it is logged as is.
-    std::string TableLabel;
+    // Receives the lines for the hidden memo.
+    std::function<void(std::string line)> Memo;
 
-    // Runs once a table is attached, after the library loaded: start the cards
-    // timer, then arrange the windows.
-    std::function<void()> EnableCardsTimer;
-    std::function<void()> ArrangeWindows;
-
-    // The connect attempt; does nothing while a table is attached. Throws
-    // CardLibraryError when the table's card bitmaps cannot be loaded.
-    void btnConnectClick();
+    // Enumerates the windows, notes each candidate table ("class: title") and
+    // keeps the last one in TableWindow, then reads TableWindow's whole title:
+    // that title when it confirms a table, nothing otherwise.
+    std::optional<std::string> FindTable();
     // The enumeration's callback: appends the window; always goes on.
     bool CollectWindow(platform::WindowId window);
     // The window's whole title.
@@ -51,7 +49,6 @@ class TableFinder {
 
   private:
     platform::Desktop& desktop_;
-    MainCore& core_;
     TableReader& reader_;
 };
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "cards.h"
+#include "evaluator.h"
 
 using namespace quorvel;
 
@@ -79,13 +80,14 @@ TEST(Cards, ParseCardAcceptsTextFormsAndExplainsErrors) {
 }
 
 TEST(Cards, FreshFlopFillLeavesLastSlotsEmpty) {
-    for (int k = 0; k < kSlotCount; ++k) SlotRank[k] = 5, SlotSuit[k] = 2;
-    ClearSlots();
-    for (int k = 0; k <= 4; ++k) SlotRank[k] = k + 2;
-    EXPECT_EQ(SlotRank[5], 0);
-    EXPECT_EQ(SlotRank[6], 0);
-    EXPECT_EQ(SlotSuit[6], 0);
-    SeenCards[5] = SeenCards[52] = 1;
-    ClearSeenCards();
-    for (int n = 1; n <= 52; ++n) EXPECT_EQ(SeenCards[n], 0);
+    CalcContext calc;
+    for (int k = 0; k < kSlotCount; ++k) calc.SlotRank[k] = 5, calc.SlotSuit[k] = 2;
+    calc.ClearSlots();
+    for (int k = 0; k <= 4; ++k) calc.SlotRank[k] = k + 2;
+    EXPECT_EQ(calc.SlotRank[5], 0);
+    EXPECT_EQ(calc.SlotRank[6], 0);
+    EXPECT_EQ(calc.SlotSuit[6], 0);
+    calc.SeenCards[5] = calc.SeenCards[52] = 1;
+    calc.ClearSeenCards();
+    for (int n = 1; n <= 52; ++n) EXPECT_EQ(calc.SeenCards[n], 0);
 }

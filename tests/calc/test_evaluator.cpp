@@ -65,11 +65,12 @@ const Example kExamples[] = {
 class WorkedExample : public ::testing::TestWithParam<Example> {};
 
 TEST_P(WorkedExample, GivesCategoryAndTieValues) {
+    CalcContext calc;
     const Example& e = GetParam();
-    FillSlots(e.cards);
-    const HandCategory category = EvaluateHand(SlotRank, SlotSuit);
+    FillSlots(calc, e.cards);
+    const HandCategory category = calc.EvaluateHand(calc.SlotRank, calc.SlotSuit);
     EXPECT_EQ(category, e.value[0]) << e.cards;
-    EXPECT_EQ(LastHandValue.Values(), e.value) << e.cards;
+    EXPECT_EQ(calc.LastHandValue.Values(), e.value) << e.cards;
 }
 
 // Names like "Hand_5c4d3h2sAcKd9h".
@@ -82,48 +83,52 @@ INSTANTIATE_TEST_SUITE_P(Evaluator, WorkedExample, ::testing::ValuesIn(kExamples
                          });
 
 TEST(Evaluator, ResultDoesNotDependOnSlotOrder) {
-    FillSlots("Ac Ad 7h 7s 4c 9d 2h");
+    CalcContext calc;
+    FillSlots(calc, "Ac Ad 7h 7s 4c 9d 2h");
     std::int32_t ranks[7], suits[7];
-    std::copy(SlotRank, SlotRank + 7, ranks);
-    std::copy(SlotSuit, SlotSuit + 7, suits);
+    std::copy(calc.SlotRank, calc.SlotRank + 7, ranks);
+    std::copy(calc.SlotSuit, calc.SlotSuit + 7, suits);
     int idx[7] = {0, 1, 2, 3, 4, 5, 6};
     const HandValue expected = {7, 14, 7, 0, 0, 0};
     do {
         std::int32_t r[7], s[7];
         for (int k = 0; k < 7; ++k) r[k] = ranks[idx[k]], s[k] = suits[idx[k]];
-        EvaluateHand(r, s);
-        ASSERT_EQ(LastHandValue.Values(), expected);
+        calc.EvaluateHand(r, s);
+        ASSERT_EQ(calc.LastHandValue.Values(), expected);
     } while (std::next_permutation(idx, idx + 7));
 }
 
 TEST(Evaluator, RepeatedAndOutOfRangeCardsCountOnce) {
+    CalcContext calc;
     // Three copies of the ace of hearts are one card; rank 14, rank -1 and suit 4 are nothing.
     const std::int32_t ranks[7] = {1, 1, 1, 13, 14, -1, 12};
     const std::int32_t suits[7] = {2, 2, 2, 0, 0, 1, 4};
-    EXPECT_EQ(EvaluateHand(ranks, suits), 9);
-    EXPECT_EQ(LastHandValue.Values(), (HandValue{9, 14, 13, 0, 0, 0}));
+    EXPECT_EQ(calc.EvaluateHand(ranks, suits), 9);
+    EXPECT_EQ(calc.LastHandValue.Values(), (HandValue{9, 14, 13, 0, 0, 0}));
 }
 
 TEST(Evaluator, LeavesSlotsUntouchedAndGridDescribesLastHand) {
-    FillSlots("Ah 2d");
-    EvaluateHand(SlotRank, SlotSuit);
-    FillSlots("Kc Qs");
-    EvaluateHand(SlotRank, SlotSuit);
-    EXPECT_TRUE(HandGridMarked(13, 0));
-    EXPECT_TRUE(HandGridMarked(12, 3));
-    EXPECT_FALSE(HandGridMarked(1, 2)) << "marks of the previous hand must be cleared";
-    EXPECT_FALSE(HandGridMarked(2, 1));
+    CalcContext calc;
+    FillSlots(calc, "Ah 2d");
+    calc.EvaluateHand(calc.SlotRank, calc.SlotSuit);
+    FillSlots(calc, "Kc Qs");
+    calc.EvaluateHand(calc.SlotRank, calc.SlotSuit);
+    EXPECT_TRUE(calc.HandGridMarked(13, 0));
+    EXPECT_TRUE(calc.HandGridMarked(12, 3));
+    EXPECT_FALSE(calc.HandGridMarked(1, 2)) << "marks of the previous hand must be cleared";
+    EXPECT_FALSE(calc.HandGridMarked(2, 1));
     int marked = 0;
     for (int r = 1; r <= 13; ++r)
-        for (int s = 0; s < 4; ++s) marked += HandGridMarked(r, s);
+        for (int s = 0; s < 4; ++s) marked += calc.HandGridMarked(r, s);
     EXPECT_EQ(marked, 2);
-    EXPECT_EQ(SlotRank[0], 13);
-    EXPECT_EQ(SlotSuit[1], 3);
-    ClearHandGrid();
-    EXPECT_FALSE(HandGridMarked(13, 0));
+    EXPECT_EQ(calc.SlotRank[0], 13);
+    EXPECT_EQ(calc.SlotSuit[1], 3);
+    calc.ClearHandGrid();
+    EXPECT_FALSE(calc.HandGridMarked(13, 0));
 }
 
 TEST(Evaluator, AgreesWithPlainGridWalkOnRandomHands) {
+    CalcContext calc;
     std::mt19937 rng(12345);
     for (int i = 0; i < 300000; ++i) {
         std::int32_t ranks[7], suits[7];
@@ -141,10 +146,10 @@ TEST(Evaluator, AgreesWithPlainGridWalkOnRandomHands) {
             if (junk == 2) suits[k] = 4;
         }
         const auto expected = quorvel::testing::ReferenceEvaluate(ranks, suits);
-        const HandCategory got = EvaluateHand(ranks, suits);
+        const HandCategory got = calc.EvaluateHand(ranks, suits);
         ASSERT_EQ(got, expected[0]) << "hand " << i;
-        ASSERT_EQ(LastHandValue.Values(), expected) << "hand " << i;
-        for (int p = 0; p < 6; ++p) ASSERT_EQ(LastHandValue[p], expected[p]) << "hand " << i;
+        ASSERT_EQ(calc.LastHandValue.Values(), expected) << "hand " << i;
+        for (int p = 0; p < 6; ++p) ASSERT_EQ(calc.LastHandValue[p], expected[p]) << "hand " << i;
     }
 }
 
@@ -165,13 +170,14 @@ TEST(HandCategoryName, NamesCategoriesAndLeavesOthersAlone) {
 
 // Counts of each category over every hand of a given size.
 template <int N> std::array<long long, 10> CountAllHands() {
+    CalcContext calc;
     std::array<long long, 10> counts = {};
     std::int32_t ranks[7] = {}, suits[7] = {};
     int c[N];
     for (int i = 0; i < N; ++i) c[i] = i;
     while (true) {
         for (int i = 0; i < N; ++i) ranks[i] = c[i] % 13 + 1, suits[i] = c[i] / 13;
-        ++counts[EvaluateHand(ranks, suits)];
+        ++counts[calc.EvaluateHand(ranks, suits)];
         int i = N - 1;
         while (i >= 0 && c[i] == 52 - N + i) --i;
         if (i < 0) break;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cards.h"
+#include "evaluator.h"
 #include "main_core.h"
 
 namespace quorvel::testing {
@@ -22,13 +23,13 @@ inline std::vector<ParsedCard> Cards(const std::string& text) {
     return out;
 }
 
-// Fills the slots with the cards, empty slots after them.
-inline void FillSlots(const std::string& text) {
-    ClearSlots();
+// Fills the context's slots with the cards, empty slots after them.
+inline void FillSlots(CalcContext& calc, const std::string& text) {
+    calc.ClearSlots();
     auto cards = Cards(text);
     for (std::size_t k = 0; k < cards.size(); ++k) {
-        SlotRank[k] = cards[k].rank;
-        SlotSuit[k] = cards[k].suit;
+        calc.SlotRank[k] = cards[k].rank;
+        calc.SlotSuit[k] = cards[k].suit;
     }
 }
 

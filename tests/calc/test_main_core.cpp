@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 #include "main_core.h"
 #include "test_helpers.h"
+#include <functional>
+#include <span>
 
 using namespace quorvel;
 using quorvel::testing::SetTableCards;
@@ -24,13 +27,7 @@ class Core : public ::testing::Test {
     }
     // One pass of the cards timer in which the recogniser read the given cards.
     void Pass(const std::string& cards) {
-        const int previous = core.Stage;
-        SetTableCards(core, cards);
-        if (core.Stage < kStageFlop) core.ShowPreflopRank();
-        core.Stage = kStagePockets;
-        const int board = static_cast<int>(quorvel::testing::Cards(cards).size()) - 2;
-        core.SetStageFromBoardCount(board);
-        core.FinishPass(previous);
+        core.ApplyReading(ReadingOfCards(quorvel::testing::Cards(cards)));
     }
     MainCore core;
     std::vector<std::string> logged;
@@ -184,6 +181,171 @@ TEST_F(Core, MemoKeepsOnlyRecentLines) {
     EXPECT_EQ(core.View.Memo1.front(), "10");
     EXPECT_EQ(core.View.Memo1.back(), std::to_string(kMemoLineLimit + 9));
     EXPECT_EQ(seen.size(), kMemoLineLimit + 10) << "the trace sees every line";
+}
+
+// One pass over what the reader saw, case by case: what the stage becomes,
+// which table cards are written and whether the display is refreshed.
+TEST_F(Core, ReadingAppliedToTheStateOfTheWindow) {
+    struct Case {
+        const char* name;
+        bool connected;
+        std::vector<const char*> before; // the passes before, one reading each
+        std::function<TableReading()> reading;
+        int stage;
+        const char* caption;
+        const char* info;
+    };
+    auto cards = [](const char* text) { return ReadingOfCards(quorvel::testing::Cards(text)); };
+    const Case cases[] = {
+        {"the window is gone",
+         true,
+         {"Ah Kd", "Ah Kd 7c 8s 9h"},
+         [&] {
+             TableReading r = cards("Ah Kd 7c 8s 9h");
+             r.lost = true;
+             return r;
+         },
+         0,
+         "Quorvel for PartyPoker and EmpirePoker",
+         "Not connected to any poker table"},
+        {"no seat with face-up cards",
+         true,
+         {"Ah Kd", "Ah Kd 7c 8s 9h"},
+         [&] {
+             TableReading r = cards("Ah Kd");
+             r.pocketSeat = -1;
+             return r;
+         },
+         0,
+         "Quorvel for PartyPoker and EmpirePoker",
+         "Waiting for new hand"},
+        {"cards seen while not connected",
+         false,
+         {},
+         [&] { return cards("Ah Kd"); },
+         0,
+         "Quorvel for PartyPoker and EmpirePoker",
+         "Not connected to any poker table"},
+        {"one pocket card recognised",
+         true,
+         {"Ah Kd"},
+         [&] {
+             TableReading r = cards("2c 2d");
+             r.pockets[1].reset();
+             return r;
+         },
+         2,
+         "   Ah Kd ",
+         "Hand 11 of 169"},
+        {"a torn reading keeps the stage",
+         true,
+         {"Ah Kd", "Ah Kd 7c 8s 9h Tc", "Ah Kd 7c 8s 9h Tc Js"},
+         [&] {
+             TableReading r = cards("Ah Kd");
+             r.torn = true;
+             return r;
+         },
+         5,
+         "   Ah Kd 7c 8s 9h Tc Js ",
+         nullptr},
+        // The third flop card keeps what the last hand left there.
+        {"three board cards at any positions",
+         true,
+         {"Qs Js", "Qs Js 2h 3d 4c", "Ah Kd"},
+         [&] {
+             TableReading r = cards("Ah Kd 7c 8s 2h 9h");
+             r.board[2].reset();
+             return r;
+         },
+         3,
+         "   Ah Kd 7c 8s 4c ",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        core = MainCore();
+        core.FormCreate();
+        core.Connected = true;
+        for (const char* pass : c.before) Pass(pass);
+        core.Connected = c.connected;
+        core.ApplyReading(c.reading());
+        EXPECT_EQ(core.Stage, c.stage);
+        EXPECT_EQ(core.View.Caption, c.caption);
+        if (c.info) {
+            EXPECT_EQ(core.View.lblInfo, c.info);
+        }
+    }
+    // The one pocket card that was read is written, the other keeps its card.
+    core = MainCore();
+    core.FormCreate();
+    core.Connected = true;
+    Pass("Ah Kd");
+    TableReading half = ReadingOfCards(quorvel::testing::Cards("2c 2d"));
+    half.pockets[1].reset();
+    core.ApplyReading(half);
+    EXPECT_EQ(core.CardListText(2), "2c Kd ");
+}
+
+// The screen follows each step: the texts are shown before every trace line
+// and once more when the operation called from outside ends, never between
+// the steps of one calculation that write no trace line.
+TEST_F(Core, TextsAreShownBeforeEachTraceLineAndAtTheEnd) {
+    core.Connected = true;
+    Pass("Ah Kd");
+    std::vector<std::string> events;
+    core.ViewSink = [&] { events.push_back("view"); };
+    core.LogSink = [&](std::string_view l) { events.push_back("log: " + std::string(l)); };
+    core.MemoSink = [&](std::string_view l) { events.push_back("memo: " + std::string(l)); };
+    Pass("Ah Kd 7c 8s 9h");
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "view");
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (events[i].rfind("log: ", 0) == 0) {
+            ASSERT_GT(i, 0u);
+            EXPECT_EQ(events[i - 1], "view") << events[i];
+        }
+    const auto views = std::count(events.begin(), events.end(), "view");
+    const auto logs = std::count_if(events.begin(), events.end(),
+                                    [](const std::string& e) { return e.rfind("log: ", 0) == 0; });
+    EXPECT_EQ(views, logs + 1) << "the memo lines of the odds and the hand value show nothing";
+}
+
+// Each core calculates in its own context: two of them working at once, on
+// two threads, get exactly what each gets alone.
+TEST(CalcContexts, TwoCoresCalculateSideBySide) {
+    const char* hands[2][3] = {{"Ah Kd 7c 8s 9h", "Qs Qh 2c 7d Jc", "5h 6h 7h 8c Kd"},
+                               {"2c 3c 4c Td Jh", "Ac As Ad 9s 9c", "Tc Jc Qd Ks 3h"}};
+    auto run = [&](int which, std::vector<std::string>& out) {
+        MainCore core;
+        core.FormCreate();
+        for (int round = 0; round < 60; ++round) {
+            SetTableCards(core, hands[which][round % 3]);
+            core.btnRiverClick();
+            core.CalcHandValue(kStageFlop);
+            out.push_back(ViewJson(core.View) + core.View.Label1);
+        }
+    };
+    std::vector<std::string> alone[2], together[2];
+    run(0, alone[0]);
+    run(1, alone[1]);
+    std::thread first(run, 0, std::ref(together[0]));
+    std::thread second(run, 1, std::ref(together[1]));
+    first.join();
+    second.join();
+    EXPECT_EQ(together[0], alone[0]);
+    EXPECT_EQ(together[1], alone[1]);
+
+    // And one context's evaluation leaves another's state alone.
+    CalcContext a, b;
+    quorvel::testing::FillSlots(a, "Ah Ad 7c 7s 2h");
+    quorvel::testing::FillSlots(b, "Kc Qc Jc Tc 9c");
+    a.EvaluateHand(a.SlotRank, a.SlotSuit);
+    const std::uint64_t gridA = a.HandGrid;
+    b.EvaluateHand(b.SlotRank, b.SlotSuit);
+    EXPECT_EQ(a.HandGrid, gridA);
+    EXPECT_EQ(a.LastHandValue.Values(), (HandValue{7, 14, 7, 0, 0, 0}));
+    EXPECT_EQ(b.LastHandValue.Values(), (HandValue{1, 13, 0, 0, 0, 0}));
+    EXPECT_EQ(a.SlotRank[4], 2);
 }
 
 TEST(ViewJson, GridRowsAndEscaping) {

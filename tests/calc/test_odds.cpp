@@ -153,29 +153,30 @@ TEST_F(Odds, CountsMatchPlainEnumeration) {
 }
 
 TEST_F(Odds, SlotsGridAndLastValueDescribeTheLastCandidate) {
+    CalcContext& calc = core.Calc;
     SetTableCards(core, "Ah Kd 7c 8s 9h 2c Js");
     for (auto op :
          {&MainCore::btnTurnClick, &MainCore::btnRiverClick, &MainCore::CalcRiverFromTurn}) {
         (core.*op)();
-        const std::uint64_t grid = HandGrid;
-        const HandValue value = LastHandValue.Values();
+        const std::uint64_t grid = calc.HandGrid;
+        const HandValue value = calc.LastHandValue.Values();
         // Evaluating the slots as they were left gives the same grid and value.
-        EvaluateHand(SlotRank, SlotSuit);
-        EXPECT_EQ(HandGrid, grid);
-        EXPECT_EQ(LastHandValue.Values(), value);
-        EXPECT_EQ(SlotRank[0], 1) << "known cards stay in their slots";
-        EXPECT_EQ(SlotRank[4], 9);
+        calc.EvaluateHand(calc.SlotRank, calc.SlotSuit);
+        EXPECT_EQ(calc.HandGrid, grid);
+        EXPECT_EQ(calc.LastHandValue.Values(), value);
+        EXPECT_EQ(calc.SlotRank[0], 1) << "known cards stay in their slots";
+        EXPECT_EQ(calc.SlotRank[4], 9);
     }
-    EXPECT_EQ(SlotRank[6], 13) << "the turn table tried the king of spades last";
-    EXPECT_EQ(SlotSuit[6], 3);
+    EXPECT_EQ(calc.SlotRank[6], 13) << "the turn table tried the king of spades last";
+    EXPECT_EQ(calc.SlotSuit[6], 3);
     core.CalcHandValue(3);
-    EXPECT_EQ(SlotRank[0], 12) << "the last opponent holding: queen and king of spades";
-    EXPECT_EQ(SlotRank[1], 13);
-    EXPECT_EQ(SlotRank[5], 0);
-    EXPECT_EQ(SlotRank[6], 0);
-    const std::uint64_t grid = HandGrid;
-    EvaluateHand(SlotRank, SlotSuit);
-    EXPECT_EQ(HandGrid, grid);
+    EXPECT_EQ(calc.SlotRank[0], 12) << "the last opponent holding: queen and king of spades";
+    EXPECT_EQ(calc.SlotRank[1], 13);
+    EXPECT_EQ(calc.SlotRank[5], 0);
+    EXPECT_EQ(calc.SlotRank[6], 0);
+    const std::uint64_t grid = calc.HandGrid;
+    calc.EvaluateHand(calc.SlotRank, calc.SlotSuit);
+    EXPECT_EQ(calc.HandGrid, grid);
 }
 
 TEST_F(Odds, FlushMadeOnFlopLeavesNothingBelowIt) {

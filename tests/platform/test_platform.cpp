@@ -10,9 +10,10 @@
 #include <fstream>
 #include <thread>
 
-#include "platform/fake_desktop.h"
+#include "fake_desktop.h"
 #include "platform/file_paths.h"
 #include "platform/linux_proc.h"
+#include "platform/null_desktop.h"
 
 namespace quorvel::platform {
 namespace {
@@ -217,6 +218,39 @@ TEST(DeviceContext, ReadsOnlyFromTheDesktopThatGaveIt) {
     DeviceContext dc = one.GetDC(id);
     EXPECT_EQ(other.GetPixel(dc, 0, 0), CLR_INVALID);
     EXPECT_EQ(one.GetPixel(dc, 0, 0), 0xFFFFFF);
+}
+
+// Without a display: no windows, and every window reads as one that has gone.
+TEST(NullDesktop, HasNoWindowsAndReadsNothing) {
+    NullDesktop desktop;
+    EXPECT_FALSE(desktop.HasDisplay());
+    EXPECT_TRUE(desktop.TopLevelWindows().empty());
+    EXPECT_TRUE(desktop.Processes().empty());
+    const WindowId some = 0x400001;
+    EXPECT_FALSE(desktop.IsWindowVisible(some));
+    EXPECT_EQ(desktop.WindowTitle(some), "");
+    EXPECT_EQ(desktop.WindowProcessId(some), 0u);
+    EXPECT_EQ(desktop.ProcessExePath(1), "");
+    EXPECT_FALSE(desktop.GetWindowPlacement(some));
+    EXPECT_FALSE(desktop.SetWindowPlacement(some, {0, 0, 10, 10}));
+    DeviceContext dc = desktop.GetDC(some);
+    EXPECT_FALSE(dc);
+    EXPECT_EQ(desktop.GetPixel(dc, 0, 0), CLR_INVALID);
+    EXPECT_FALSE(desktop.CopyRect(dc, 0, 0, 13, 40));
+}
+
+TEST(CreateDesktop, FallsBackToNoDisplayWhenNoXServerCanBeReached) {
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    ::setenv("DISPLAY", ":9999", 1);
+    const auto desktop = CreateDesktop();
+    if (display)
+        ::setenv("DISPLAY", saved.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+    ASSERT_TRUE(desktop);
+    EXPECT_FALSE(desktop->HasDisplay());
+    EXPECT_TRUE(desktop->TopLevelWindows().empty());
 }
 
 TEST(ColorRefFromRgb, SwapsRedAndBlue) {

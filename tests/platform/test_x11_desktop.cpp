@@ -13,7 +13,9 @@
 
 #include "deck.h"
 #include "platform/x11_desktop.h"
+#include "recording_front_end.h"
 #include "table/recognizer.h"
+#include "tracker/hand_tracker.h"
 
 // Last: Xlib's macros (Status, None, Bool) clash with Qt's headers.
 #include <X11/Xatom.h>
@@ -22,6 +24,9 @@
 
 namespace quorvel::platform {
 namespace {
+
+// Where our deck's tables put the cards.
+constexpr const ClientProfile& P = kPartyPokerProfile;
 
 namespace fs = std::filesystem;
 
@@ -233,14 +238,15 @@ class X11TableTest : public X11DesktopTest {
         folder_ = pattern;
         deck::WriteDeck(folder_);
         library_ = LoadCardLibrary(folder_, kPartyPoker);
-        reader_ = std::make_unique<TableReader>(*desktop_, core_);
+        // The reader as the loop drives it, its readings going into the loop's core.
+        tracker_ = std::make_unique<HandTracker>(*desktop_, frontEnd_);
+        reader_ = &tracker_->Reader;
         reader_->CardLibrary = library_;
         reader_->Pause = [this](int) {
             if (onPause_) onPause_();
         };
-        reader_->DisableCardsTimer = [this] { ++timerDisabled_; };
-        core_.FormCreate();
-        core_.Connected = true;
+        tracker_->FormCreate();
+        tracker_->Core.Connected = true;
     }
     void TearDown() override {
         std::error_code ec;
@@ -251,12 +257,19 @@ class X11TableTest : public X11DesktopTest {
                                              CardFileNames()[entry].name));
     }
 
+    MainCore& Core() { return tracker_->Core; }
+    // The cards timer was switched off.
+    int TimerDisabled() const {
+        return static_cast<int>(
+            std::count(frontEnd_.calls.begin(), frontEnd_.calls.end(), std::string("timer off")));
+    }
+
     std::string folder_;
     CardImageList library_;
-    MainCore core_;
-    std::unique_ptr<TableReader> reader_;
+    quorvel::testing::RecordingFrontEnd frontEnd_;
+    std::unique_ptr<HandTracker> tracker_;
+    TableReader* reader_ = nullptr;
     std::function<void()> onPause_;
-    int timerDisabled_ = 0;
 };
 
 TEST_F(X11TableTest, EveryCardIsRecognisedAtDistanceZeroAtEverySeatAndBoardPosition) {
@@ -266,10 +279,11 @@ TEST_F(X11TableTest, EveryCardIsRecognisedAtDistanceZeroAtEverySeatAndBoardPosit
     };
     std::vector<Place> places;
     for (int seat = 1; seat <= 10; ++seat) {
-        places.push_back({SeatLeft[seat], SeatTop[seat]});
-        places.push_back({SeatLeft[seat] + SecondCardOffset, SeatTop[seat] + SecondCardDrop});
+        places.push_back({P.SeatLeft[seat], P.SeatTop[seat]});
+        places.push_back(
+            {P.SeatLeft[seat] + P.SecondCardOffset, P.SeatTop[seat] + P.SecondCardDrop});
     }
-    for (int k = 1; k <= 5; ++k) places.push_back({BoardCardLeft[k], BoardCardTop});
+    for (int k = 1; k <= 5; ++k) places.push_back({P.BoardCardLeft[k], P.BoardCardTop});
 
     TestWindow window(0, 0, deck::EmptyTable());
     window.Map();
@@ -298,23 +312,23 @@ TEST_F(X11TableTest, EveryCardIsRecognisedAtDistanceZeroAtEverySeatAndBoardPosit
     }
 
     // A whole pass: every seat is face up, so the last one is ours.
-    reader_->getPockets();
+    tracker_->Button10Click();
     EXPECT_EQ(reader_->PocketSeat, 10);
-    reader_->btnRecogPocketsClick();
+    tracker_->btnRecogPocketsClick();
     EXPECT_TRUE(reader_->PocketsRecognised);
     reader_->Button4Click();
-    reader_->btnRecogCardsClick();
-    EXPECT_EQ(core_.Stage, kStageRiver);
+    tracker_->btnRecogCardsClick();
+    EXPECT_EQ(Core().Stage, kStageRiver);
 }
 
 TEST_F(X11TableTest, AWindowDestroyedDuringTheCaptureLoopReadsAsGone) {
     auto window = std::make_unique<TestWindow>(0, 0, deck::EmptyTable());
     RgbImage table = deck::EmptyTable();
-    deck::PlaceCard(table, CardFile(52), SeatLeft[5], SeatTop[5]);
-    deck::PlaceCard(table, CardFile(53), SeatLeft[5] + SecondCardOffset,
-                    SeatTop[5] + SecondCardDrop);
+    deck::PlaceCard(table, CardFile(52), P.SeatLeft[5], P.SeatTop[5]);
+    deck::PlaceCard(table, CardFile(53), P.SeatLeft[5] + P.SecondCardOffset,
+                    P.SeatTop[5] + P.SecondCardDrop);
     for (int k = 1; k <= 5; ++k)
-        deck::PlaceCard(table, CardFile(65 + k), BoardCardLeft[k], BoardCardTop);
+        deck::PlaceCard(table, CardFile(65 + k), P.BoardCardLeft[k], P.BoardCardTop);
     window->Show(table);
     window->Map();
     const Window id = window->id();
@@ -325,29 +339,25 @@ TEST_F(X11TableTest, AWindowDestroyedDuringTheCaptureLoopReadsAsGone) {
     onPause_ = [&] {
         if (++captures == 13) window->Destroy();
     };
-    bool timerOn = true;
-    reader_->DisableCardsTimer = [&] {
-        ++timerDisabled_;
-        timerOn = false;
-    };
+    frontEnd_.cardsTimerOn = true;
     int passes = 0;
-    for (; timerOn && passes < 10; ++passes) {
-        reader_->getPockets();
+    for (; frontEnd_.cardsTimerOn && passes < 10; ++passes) {
+        tracker_->Button10Click();
         if (reader_->PocketSeat <= 0) continue;
-        reader_->btnRecogPocketsClick();
+        tracker_->btnRecogPocketsClick();
         if (!reader_->PocketsRecognised) continue;
-        core_.Stage = kStagePockets;
+        Core().Stage = kStagePockets;
         reader_->Button4Click();
-        reader_->btnRecogCardsClick();
+        tracker_->btnRecogCardsClick();
         if (passes < 2) {
-            EXPECT_EQ(core_.Stage, kStageRiver);
+            EXPECT_EQ(Core().Stage, kStageRiver);
         }
     }
     EXPECT_EQ(passes, 4); // two full passes, the cut one, the one that notices
-    EXPECT_FALSE(core_.Connected);
-    EXPECT_EQ(timerDisabled_, 1);
-    EXPECT_EQ(core_.View.Memo1.back(), "Disconnected.");
-    EXPECT_EQ(core_.Stage, kStageFlop) << "three board cards were read before the cut";
+    EXPECT_FALSE(Core().Connected);
+    EXPECT_EQ(TimerDisabled(), 1);
+    EXPECT_EQ(Core().View.Memo1.back(), "Disconnected.");
+    EXPECT_EQ(Core().Stage, kStageFlop) << "three board cards were read before the cut";
 
     // Everything about the vanished window reads as gone.
     EXPECT_FALSE(desktop_->GetDC(id));

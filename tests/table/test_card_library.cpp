@@ -12,6 +12,9 @@
 namespace quorvel {
 namespace {
 
+// Where our deck's tables put the cards.
+constexpr const ClientProfile& P = kPartyPokerProfile;
+
 namespace fs = std::filesystem;
 using testing::DeckFolder;
 using testing::ScratchFolder;
@@ -224,7 +227,7 @@ TEST(Deck, DifferentCardsLieFarApartAndTheFaceIsWhiteAtTheProbe) {
     for (std::size_t i = 0; i < library.size(); ++i) {
         // A blank or unreadable capture must never pass for a card.
         EXPECT_GT(ImageDistance(library[i].picture, blank, kNoMatch), 20000) << i;
-        EXPECT_EQ(library[i].picture.At(0, ProbeRow), kHalftoneWhite) << i;
+        EXPECT_EQ(library[i].picture.At(0, P.ProbeRow), kHalftoneWhite) << i;
         for (std::size_t j = i + 1; j < library.size(); ++j) {
             if (library[i].suit == library[j].suit && library[i].rank == library[j].rank) continue;
             EXPECT_GT(ImageDistance(library[i].picture, library[j].picture, kNoMatch), 8000)

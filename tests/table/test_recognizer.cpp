@@ -6,15 +6,20 @@
 #include <random>
 #include <set>
 
-#include "platform/fake_desktop.h"
+#include "fake_desktop.h"
+#include "recording_front_end.h"
 #include "table/recognizer.h"
 #include "table_test_support.h"
+#include "tracker/hand_tracker.h"
 
 namespace quorvel {
 namespace {
 
 using platform::FakeDesktop;
 using platform::FakeWindow;
+
+// Where our deck's tables put the cards.
+constexpr const ClientProfile& P = kPartyPokerProfile;
 
 struct Card {
     int suit;
@@ -61,8 +66,7 @@ class TableReaderTest : public ::testing::Test {
             pauses_.push_back(ms);
             if (onPause_) onPause_();
         };
-        reader_.DisableCardsTimer = [this] { ++timerDisabled_; };
-        core_.FormCreate();
+        tracker_.FormCreate();
         core_.LogSink = [this](std::string_view line) { log_.emplace_back(line); };
         core_.Connected = true;
         core_.Stage = kStageNone;
@@ -75,15 +79,17 @@ class TableReaderTest : public ::testing::Test {
         deck::PlaceCard(w->pixels, card, stripLeft, stripTop);
     }
     void PutPockets(int seat, Card first, Card second) {
-        Place(CardFile(first), SeatLeft[seat], SeatTop[seat]);
-        Place(CardFile(second), SeatLeft[seat] + SecondCardOffset, SeatTop[seat] + SecondCardDrop);
+        Place(CardFile(first), P.SeatLeft[seat], P.SeatTop[seat]);
+        Place(CardFile(second), P.SeatLeft[seat] + P.SecondCardOffset,
+              P.SeatTop[seat] + P.SecondCardDrop);
     }
     void PutFaceDown(int seat) {
-        Place(CardBack(), SeatLeft[seat], SeatTop[seat]);
-        Place(CardBack(), SeatLeft[seat] + SecondCardOffset, SeatTop[seat] + SecondCardDrop);
+        Place(CardBack(), P.SeatLeft[seat], P.SeatTop[seat]);
+        Place(CardBack(), P.SeatLeft[seat] + P.SecondCardOffset,
+              P.SeatTop[seat] + P.SecondCardDrop);
     }
     void PutBoard(int position, Card card) {
-        Place(CardFile(card), BoardCardLeft[position], BoardCardTop);
+        Place(CardFile(card), P.BoardCardLeft[position], P.BoardCardTop);
     }
     void SetPixel(int x, int y, std::uint32_t rgb) {
         desktop_.Window(table_)->pixels.At(x, y) = rgb;
@@ -94,13 +100,21 @@ class TableReaderTest : public ::testing::Test {
         EXPECT_EQ(card.Suit, expected.suit);
     }
 
+    // The cards timer was switched off.
+    int TimerDisabled() const {
+        return static_cast<int>(
+            std::count(frontEnd_.calls.begin(), frontEnd_.calls.end(), std::string("timer off")));
+    }
+
     FakeDesktop desktop_;
-    MainCore core_;
-    TableReader reader_{desktop_, core_};
+    testing::RecordingFrontEnd frontEnd_;
+    // The reader as the loop drives it: its readings go into the loop's core.
+    HandTracker tracker_{desktop_, frontEnd_};
+    MainCore& core_ = tracker_.Core;
+    TableReader& reader_ = tracker_.Reader;
     platform::WindowId table_ = 0;
     std::vector<int> pauses_;
     std::function<void()> onPause_;
-    int timerDisabled_ = 0;
     std::vector<std::string> log_;
 };
 
@@ -220,7 +234,7 @@ TEST_F(TableReaderTest, PocketsAreAcceptedBelowFiveThousandOnly) {
         log_.clear();
         reader_.CaptureBuffers[5].picture = AceOfHeartsAt(c.distance);
         reader_.CaptureBuffers[6].picture = AceOfHeartsAt(c.distance);
-        reader_.btnRecogPocketsClick();
+        tracker_.btnRecogPocketsClick();
 
         EXPECT_EQ(core_.TableCards[1].Rank, c.accepted ? 1 : 0) << c.distance;
         EXPECT_EQ(core_.TableCards[2].Suit, c.accepted ? 2 : 0) << c.distance;
@@ -256,9 +270,9 @@ TEST_F(TableReaderTest, EachSeatIsFoundAndItsPocketsRecognised) {
             if (other != seat) PutFaceDown(other);
         PutPockets(seat, hands[seat].first, hands[seat].second);
 
-        reader_.getPockets();
+        tracker_.Button10Click();
         ASSERT_EQ(reader_.PocketSeat, seat);
-        reader_.btnRecogPocketsClick();
+        tracker_.btnRecogPocketsClick();
         ExpectCard(core_.TableCards[1], hands[seat].first);
         ExpectCard(core_.TableCards[2], hands[seat].second);
         ASSERT_EQ(log_.size(), 4u);
@@ -272,9 +286,9 @@ TEST_F(TableReaderTest, EachSeatIsFoundAndItsPocketsRecognised) {
 TEST_F(TableReaderTest, TheHighestPassingSeatWins) {
     PutPockets(3, {2, 1}, {2, 13});
     PutPockets(7, {0, 2}, {3, 7});
-    reader_.getPockets();
+    tracker_.Button10Click();
     EXPECT_EQ(reader_.PocketSeat, 7);
-    reader_.btnRecogPocketsClick();
+    tracker_.btnRecogPocketsClick();
     ExpectCard(core_.TableCards[1], {0, 2});
     ExpectCard(core_.TableCards[2], {3, 7});
     EXPECT_EQ(log_[0], "We play at position 3  16777215");
@@ -287,7 +301,7 @@ TEST_F(TableReaderTest, NoSeatLeavesTheBuffersAsTheyWere) {
     reader_.CaptureBuffers[6].picture = DeckLibrary()[70].picture;
     reader_.PocketSeat = 4;
 
-    reader_.getPockets();
+    tracker_.Button10Click();
     EXPECT_EQ(reader_.PocketSeat, -1);
     EXPECT_EQ(reader_.CaptureBuffers[5].picture.bits, DeckLibrary()[10].picture.bits);
     EXPECT_EQ(reader_.CaptureBuffers[6].picture.bits, DeckLibrary()[70].picture.bits);
@@ -306,32 +320,32 @@ TEST_F(TableReaderTest, FaceUpNeedsAColourAboveSixteenMillion) {
         {0x000000, false},
     };
     for (const Case& c : cases) {
-        SetPixel(SeatLeft[5], SeatTop[5] + ProbeRow, c.rgb);
-        reader_.getPockets();
+        SetPixel(P.SeatLeft[5], P.SeatTop[5] + P.ProbeRow, c.rgb);
+        tracker_.Button10Click();
         EXPECT_EQ(reader_.PocketSeat, c.faceUp ? 5 : -1) << std::hex << c.rgb;
     }
-    EXPECT_FALSE(IsFaceUp(platform::CLR_INVALID));
-    EXPECT_TRUE(IsFaceUp(16000001));
-    EXPECT_FALSE(IsFaceUp(16000000));
+    EXPECT_FALSE(P.IsFaceUp(platform::CLR_INVALID));
+    EXPECT_TRUE(P.IsFaceUp(16000001));
+    EXPECT_FALSE(P.IsFaceUp(16000000));
 }
 
 TEST_F(TableReaderTest, PocketsFoundWhileNotConnectedLeaveNoSeat) {
     PutPockets(2, {2, 1}, {2, 13});
     core_.Connected = false;
-    reader_.getPockets();
+    tracker_.Button10Click();
     EXPECT_EQ(reader_.PocketSeat, -1);
 }
 
 TEST_F(TableReaderTest, PreflopRankIsShownOnlyBeforeTheFlop) {
     PutPockets(4, {2, 1}, {2, 13});
-    reader_.getPockets();
+    tracker_.Button10Click();
     core_.View.lblInfo = "before";
     core_.Stage = kStageFlop;
-    reader_.btnRecogPocketsClick();
+    tracker_.btnRecogPocketsClick();
     EXPECT_EQ(core_.View.lblInfo, "before");
 
     core_.Stage = kStagePockets;
-    reader_.btnRecogPocketsClick();
+    tracker_.btnRecogPocketsClick();
     EXPECT_EQ(core_.View.lblInfo.rfind("Hand ", 0), 0u) << core_.View.lblInfo;
 }
 
@@ -355,7 +369,7 @@ TEST_F(TableReaderTest, TheCountOfRecognisedBoardCardsSetsTheStage) {
         for (int k : c.shown) PutBoard(k, board[k]);
 
         reader_.Button4Click();
-        reader_.btnRecogCardsClick();
+        tracker_.btnRecogCardsClick();
         EXPECT_EQ(core_.Stage, c.expectedStage);
         for (int k = 1; k <= 5; ++k) {
             // Alternative pictures read as the card itself; others keep their value.
@@ -392,10 +406,10 @@ TEST_F(TableReaderTest, ALostWindowDisconnects) {
     desktop_.CloseWindow(table_);
     reader_.PocketSeat = 6;
 
-    reader_.getPockets();
+    tracker_.Button10Click();
     EXPECT_FALSE(core_.Connected);
     EXPECT_EQ(reader_.PocketSeat, -1);
-    EXPECT_EQ(timerDisabled_, 1);
+    EXPECT_EQ(TimerDisabled(), 1);
     ASSERT_FALSE(core_.View.Memo1.empty());
     EXPECT_EQ(core_.View.Memo1.back(), "Disconnected.");
 }
@@ -404,10 +418,10 @@ TEST_F(TableReaderTest, AWindowLostInTheMiddleOfTheBoardCapturesRecognisesNothin
     PutPockets(1, {2, 1}, {2, 13});
     for (int k = 1; k <= 5; ++k) PutBoard(k, {3, k + 1});
     // First a full pass, so every buffer holds a card.
-    reader_.getPockets();
-    reader_.btnRecogPocketsClick();
+    tracker_.Button10Click();
+    tracker_.btnRecogPocketsClick();
     reader_.Button4Click();
-    reader_.btnRecogCardsClick();
+    tracker_.btnRecogCardsClick();
     ASSERT_EQ(core_.Stage, kStageRiver);
 
     core_.Stage = kStagePockets;
@@ -417,15 +431,15 @@ TEST_F(TableReaderTest, AWindowLostInTheMiddleOfTheBoardCapturesRecognisesNothin
         if (++captures == 2) desktop_.CloseWindow(table_);
     };
     reader_.Button4Click();
-    reader_.btnRecogCardsClick();
+    tracker_.btnRecogCardsClick();
     EXPECT_EQ(core_.Stage, kStagePockets); // two recognised
     EXPECT_EQ(core_.TableCards[4].Rank, 3);
     EXPECT_EQ(core_.TableCards[5].Rank, 0);
     EXPECT_EQ(core_.TableCards[7].Rank, 0);
 
-    reader_.getPockets();
+    tracker_.Button10Click();
     EXPECT_FALSE(core_.Connected);
-    EXPECT_EQ(timerDisabled_, 1);
+    EXPECT_EQ(TimerDisabled(), 1);
 }
 
 // Hidden buttons -------------------------------------------------------------

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 
-#include "platform/fake_desktop.h"
+#include "fake_desktop.h"
+#include "recording_front_end.h"
 #include "table/card_library.h"
 #include "table/table_finder.h"
 #include "table_test_support.h"
+#include "tracker/hand_tracker.h"
 
 namespace quorvel {
 namespace {
@@ -35,13 +37,10 @@ TEST(TableTitle, CandidatesAndConfirmation) {
     }
 }
 
+// The connect attempt as the loop runs it.
 class TableFinderTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        core_.FormCreate();
-        finder_.EnableCardsTimer = [this] { calls_.push_back("timer"); };
-        finder_.ArrangeWindows = [this] { calls_.push_back("arrange"); };
-    }
+    void SetUp() override { tracker_.FormCreate(); }
     // A window owned by a new process running the given executable.
     WindowId AddTable(const std::string& title, const std::string& exePath, bool visible = true) {
         FakeWindow w;
@@ -62,17 +61,23 @@ class TableFinderTest : public ::testing::Test {
     }
 
     FakeDesktop desktop_;
-    MainCore core_;
-    TableReader reader_{desktop_, core_};
-    TableFinder finder_{desktop_, core_, reader_};
-    std::vector<std::string> calls_;
+    testing::RecordingFrontEnd frontEnd_;
+    HandTracker tracker_{desktop_, frontEnd_};
+    MainCore& core_ = tracker_.Core;
+    TableReader& reader_ = tracker_.Reader;
+    TableFinder& finder_ = tracker_.Finder;
+    // The cards timer switched on, then the windows arranged: our window, which
+    // the fake desktop does not hold, is moved below the 460 pixels of the table.
+    std::vector<std::string>& calls_ = frontEnd_.calls;
     std::uint32_t nextPid_ = 4000;
 };
+
+const std::vector<std::string> kTimerThenArrange = {"timer on", "move 4 461"};
 
 TEST_F(TableFinderTest, AttachesToARealMoneyTable) {
     AddTable("Notes", "/usr/bin/editor");
     const WindowId table = AddTable("Hold'em Table 3 - $0.50/$1", Client());
-    finder_.btnConnectClick();
+    tracker_.btnConnectClick();
     EXPECT_TRUE(core_.Connected);
     EXPECT_EQ(reader_.TableWindow, table);
     EXPECT_EQ(reader_.ClientKind, kPartyPoker);
@@ -80,14 +85,15 @@ TEST_F(TableFinderTest, AttachesToARealMoneyTable) {
     EXPECT_EQ(Memo(), (std::vector<std::string>{
                           "PokerTableClass: Hold'em Table 3 - $0.50/$1", "Connected to Table. GUT!",
                           "s= Hold'em Table 3 - $0.50/$1", "TN: ", testing::DeckFolder() + "/"}));
-    EXPECT_EQ(calls_, (std::vector<std::string>{"timer", "arrange"}));
+    EXPECT_EQ(calls_, kTimerThenArrange);
+    EXPECT_EQ(desktop_.GetWindowPlacement(table), (platform::WindowRect{4, 0, 804, 460}));
     EXPECT_TRUE(finder_.WindowList.empty()) << "the list lives only during an attempt";
 }
 
 TEST_F(TableFinderTest, LastCandidateWinsAndEveryOneIsNoted) {
     AddTable("Hold'em A - $1/$2", Client());
     const WindowId second = AddTable("Hold'em B - Play money", Client());
-    finder_.btnConnectClick();
+    tracker_.btnConnectClick();
     EXPECT_EQ(reader_.TableWindow, second);
     const auto memo = Memo();
     ASSERT_GE(memo.size(), 2u);
@@ -97,7 +103,7 @@ TEST_F(TableFinderTest, LastCandidateWinsAndEveryOneIsNoted) {
 
 TEST_F(TableFinderTest, CandidateWithoutHoldIsNotAttached) {
     const WindowId lobby = AddTable("Play money lobby", Client());
-    finder_.btnConnectClick();
+    tracker_.btnConnectClick();
     EXPECT_EQ(reader_.TableWindow, lobby) << "it is the candidate";
     EXPECT_FALSE(core_.Connected);
     EXPECT_TRUE(calls_.empty());
@@ -108,7 +114,7 @@ TEST_F(TableFinderTest, HiddenUntitledAndLowerCaseWindowsAreIgnored) {
     AddTable("Hold'em Table - $1/$2", Client(), /*visible=*/false);
     AddTable("", Client());
     AddTable("hold'em - $1/$2", Client());
-    finder_.btnConnectClick();
+    tracker_.btnConnectClick();
     EXPECT_EQ(reader_.TableWindow, platform::kNoWindow);
     EXPECT_FALSE(core_.Connected);
     EXPECT_TRUE(Memo().empty());
@@ -129,15 +135,17 @@ TEST_F(TableFinderTest, EmpireInThePathInAnyCaseMeansEmpirePoker) {
         std::filesystem::remove_all(client +
                                     (c.kind == kEmpirePoker ? "/PartyPoker" : "/EmpirePoker"));
         FakeDesktop desktop;
-        MainCore core;
-        TableReader reader(desktop, core);
-        TableFinder finder(desktop, core, reader);
+        testing::RecordingFrontEnd frontEnd;
+        HandTracker tracker(desktop, frontEnd);
+        tracker.FormCreate();
+        MainCore& core = tracker.Core;
+        TableReader& reader = tracker.Reader;
         FakeWindow w;
         w.title = "Hold'em - $1/$2";
         w.pid = 77;
         desktop.AddProcess(77, "poker.exe", folder + "/" + c.exe);
         desktop.AddWindow(std::move(w));
-        finder.btnConnectClick();
+        tracker.btnConnectClick();
         EXPECT_TRUE(core.Connected) << c.exe;
         EXPECT_EQ(reader.ClientKind, c.kind) << c.exe;
         EXPECT_EQ(reader.CardLibrary.size(), 78u) << c.exe;
@@ -146,34 +154,48 @@ TEST_F(TableFinderTest, EmpireInThePathInAnyCaseMeansEmpirePoker) {
 
 TEST_F(TableFinderTest, WhileAttachedAnAttemptChangesNothing) {
     const WindowId first = AddTable("Hold'em A - $1/$2", Client());
-    finder_.btnConnectClick();
+    tracker_.btnConnectClick();
     const auto memo = Memo();
     AddTable("Hold'em B - $5/$10", Client());
-    finder_.btnConnectClick();
+    tracker_.btnConnectClick();
     EXPECT_EQ(reader_.TableWindow, first);
     EXPECT_EQ(Memo(), memo);
-    EXPECT_EQ(calls_.size(), 2u);
+    EXPECT_EQ(calls_, kTimerThenArrange);
 }
 
 TEST_F(TableFinderTest, UnreadableExecutableFailsTheLibraryLoad) {
     AddTable("Hold'em - $1/$2", "");
-    EXPECT_THROW(finder_.btnConnectClick(), CardLibraryError);
+    tracker_.btnConnectClick();
+    ASSERT_EQ(frontEnd_.libraryFailures.size(), 1u);
+    EXPECT_NE(
+        frontEnd_.libraryFailures[0].find("[Error: /PartyPoker/Images/Ac.bmp: file not found]"),
+        std::string::npos)
+        << frontEnd_.libraryFailures[0];
     EXPECT_TRUE(core_.Connected) << "attached before the load";
     EXPECT_EQ(Memo().back(), "") << "the client folder is empty";
-    EXPECT_TRUE(calls_.empty()) << "no timer, no arrangement after a failed load";
+    EXPECT_EQ(calls_, std::vector<std::string>{"timer off"})
+        << "no arrangement after a failed load";
+    EXPECT_TRUE(tracker_.Ended());
+    // The program is ending: no tick does anything any more.
+    const auto memo = Memo();
+    core_.Connected = false;
+    tracker_.btnConnectClick();
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(Memo(), memo);
+    EXPECT_EQ(frontEnd_.libraryFailures.size(), 1u);
 }
 
 TEST_F(TableFinderTest, ClosedTableIsNotFoundAgainUntilAnotherAppears) {
     const WindowId table = AddTable("Hold'em - $1/$2", Client());
-    finder_.btnConnectClick();
+    tracker_.btnConnectClick();
     desktop_.CloseWindow(table);
     core_.Connected = false; // as the reader does when the window is lost
     calls_.clear();
-    finder_.btnConnectClick();
+    tracker_.btnConnectClick();
     EXPECT_FALSE(core_.Connected);
     EXPECT_EQ(reader_.TableWindow, table) << "still names the closed window";
     const WindowId next = AddTable("Hold'em - $2/$4", Client());
-    finder_.btnConnectClick();
+    tracker_.btnConnectClick();
     EXPECT_TRUE(core_.Connected);
     EXPECT_EQ(reader_.TableWindow, next);
 }

@@ -41,10 +41,10 @@ TEST_F(MainFormTest, StartupShowsTheInitialTexts) {
     for (int col = 1; col <= 9; ++col)
         for (int row = 1; row <= 3; ++row)
             EXPECT_EQ(form->sg->Cells(col, row), "") << col << "," << row;
-    EXPECT_EQ(form->Stage, 0);
-    EXPECT_FALSE(form->Connected);
-    EXPECT_FALSE(form->TickBusy);
-    EXPECT_TRUE(form->RiverSelected);
+    EXPECT_EQ(form->Core().Stage, 0);
+    EXPECT_FALSE(form->Core().Connected);
+    EXPECT_FALSE(form->Core().TickBusy);
+    EXPECT_TRUE(form->Core().RiverSelected);
     EXPECT_EQ(form->HelpFile, QCoreApplication::applicationDirPath() + "/QVL-EMPIRE.html");
 }
 
@@ -176,14 +176,14 @@ TEST_F(MainFormTest, EachRefreshShowsTheCoreTextsRightAway) {
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.cards);
-        SetCards(*form, step.cards);
-        form->Stage = step.stage;
-        form->UpdateHandName();
+        SetCards(form->Core(), step.cards);
+        form->Core().Stage = step.stage;
+        form->Core().UpdateHandName();
         ExpectScreenShowsModel(*form, "UpdateHandName");
         EXPECT_EQ(form->lblHand->text(), step.hand);
-        form->Calculate();
+        form->Core().Calculate();
         ExpectScreenShowsModel(*form, "Calculate");
-        form->ShowGameInfo();
+        form->Core().ShowGameInfo();
         ExpectScreenShowsModel(*form, "ShowGameInfo");
         EXPECT_EQ(form->windowTitle(), step.caption);
         EXPECT_EQ(form->sg->Cells(0, 0), step.heading);
@@ -192,7 +192,7 @@ TEST_F(MainFormTest, EachRefreshShowsTheCoreTextsRightAway) {
             for (int row = 1; row <= 3; ++row) empty = empty && form->sg->Cells(col, row).isEmpty();
         EXPECT_EQ(empty, step.bodyEmpty);
         if (step.stage == 2) {
-            form->ShowPreflopRank();
+            form->Core().ShowPreflopRank();
             ExpectScreenShowsModel(*form, "ShowPreflopRank");
             EXPECT_EQ(form->lblInfo->text(), "Hand 11 of 169");
         } else {
@@ -206,9 +206,9 @@ TEST_F(MainFormTest, EachRefreshShowsTheCoreTextsRightAway) {
     EXPECT_EQ(form->sg->Cells(7, 3), "+++");
 
     // The table is lost: a pass ending at stage 0 shows the start-up status.
-    const int previous = form->Stage;
-    form->Stage = 0;
-    form->FinishPass(previous);
+    const int previous = form->Core().Stage;
+    form->Core().Stage = 0;
+    form->Core().FinishPass(previous);
     ExpectScreenShowsModel(*form, "FinishPass");
     EXPECT_EQ(form->lblInfo->text(), "Not connected to any poker table");
     EXPECT_EQ(form->lblHand->text(), "");
@@ -217,18 +217,18 @@ TEST_F(MainFormTest, EachRefreshShowsTheCoreTextsRightAway) {
 }
 
 TEST_F(MainFormTest, HiddenButtonsRunTheirOperations) {
-    SetCards(*form, "Ah Kd 7c 7s 2h");
-    form->Stage = 3;
-    form->btnTurnClick();
+    SetCards(form->Core(), "Ah Kd 7c 7s 2h");
+    form->Core().Stage = 3;
+    form->Core().btnTurnClick();
     ExpectScreenShowsModel(*form, "btnTurnClick");
-    EXPECT_EQ(form->View.labPosition, "Turn Chances");
+    EXPECT_EQ(form->Core().View.labPosition, "Turn Chances");
     // Of 47 turn cards, the 11 aces, kings, sevens and twos improve the pair.
     EXPECT_EQ(form->sg->Cells(2, 1), "36");
-    form->btnRiverClick();
+    form->Core().btnRiverClick();
     ExpectScreenShowsModel(*form, "btnRiverClick");
-    EXPECT_EQ(form->View.labPosition, "River Chances");
-    form->Button3Click();
-    EXPECT_EQ(form->View.Memo1.back(), "1 Pair");
+    EXPECT_EQ(form->Core().View.labPosition, "River Chances");
+    form->Core().Button3Click();
+    EXPECT_EQ(form->Core().View.Memo1.back(), "1 Pair");
 }
 
 // --- grid clicks ----------------------------------------------------------
@@ -244,16 +244,16 @@ class GridClickTest : public MainFormTest {
     int toggles = 0;
 
     void SetUp() override {
-        SetCards(*form, "Ah Kd 7c 7s 2h");
-        form->Stage = 3;
-        form->UpdateHandName();
-        form->Calculate();
-        form->ShowGameInfo();
+        SetCards(form->Core(), "Ah Kd 7c 7s 2h");
+        form->Core().Stage = 3;
+        form->Core().UpdateHandName();
+        form->Core().Calculate();
+        form->Core().ShowGameInfo();
         ASSERT_EQ(form->sg->Cells(0, 0), "for River:");
-        auto log = form->LogSink;
-        form->LogSink = [this, log](std::string_view line) {
+        auto log = form->Core().LogSink;
+        form->Core().LogSink = [this, log](std::string_view line) {
             if (line == "chance selector") ++toggles;
-            log(line);
+            if (log) log(line);
         };
     }
 };
@@ -310,12 +310,12 @@ TEST_F(GridClickTest, OnlyBodyCellsAndKeyMovesToggleTheSelector) {
         SCOPED_TRACE(c.name);
         form->sg->SetCurrentCell(1, 1);
         toggles = 0;
-        const bool riverBefore = form->RiverSelected;
+        const bool riverBefore = form->Core().RiverSelected;
         c.act(*form->sg);
         EXPECT_EQ(toggles, c.toggles);
-        EXPECT_EQ(form->RiverSelected, c.toggles % 2 ? !riverBefore : riverBefore);
+        EXPECT_EQ(form->Core().RiverSelected, c.toggles % 2 ? !riverBefore : riverBefore);
         ExpectScreenShowsModel(*form, c.name);
-        EXPECT_EQ(form->sg->Cells(0, 0), form->RiverSelected ? "for River:" : "for Turn:");
+        EXPECT_EQ(form->sg->Cells(0, 0), form->Core().RiverSelected ? "for River:" : "for Turn:");
     }
 }
 

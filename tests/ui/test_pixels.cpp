@@ -72,7 +72,7 @@ TEST_F(GridPixelsTest, CellTextsSitWhereTheAlignmentPutsThem) {
         {0, 0, "for River:", TextAlign::Center},  {0, 2, "Chance %", TextAlign::Left},
         {0, 3, "Odds 1:", TextAlign::Left},
     };
-    for (const auto& c : cases) form->View.Cells(c.col, c.row) = c.text;
+    for (const auto& c : cases) form->Core().View.Cells(c.col, c.row) = c.text;
     form->SyncView();
     const QImage image = Grab();
     const QFontMetrics metrics(form->sg->font());
@@ -103,10 +103,10 @@ TEST_F(GridPixelsTest, CellTextsSitWhereTheAlignmentPutsThem) {
 }
 
 TEST_F(GridPixelsTest, TextsAreClippedToTheirCells) {
-    form->View.Cells(3, 1) = "8888888888888888888";
-    form->View.Cells(5, 0) = "WWWWWWWWWWWWWWWWWWW";
-    form->View.Cells(4, 0).clear();
-    form->View.Cells(6, 0).clear();
+    form->Core().View.Cells(3, 1) = "8888888888888888888";
+    form->Core().View.Cells(5, 0) = "WWWWWWWWWWWWWWWWWWW";
+    form->Core().View.Cells(4, 0).clear();
+    form->Core().View.Cells(6, 0).clear();
     form->SyncView();
     const QImage image = Grab();
     // The long texts fill their own cells ...
@@ -120,8 +120,8 @@ TEST_F(GridPixelsTest, TextsAreClippedToTheirCells) {
 }
 
 TEST_F(GridPixelsTest, GridLinesAndCellColours) {
-    form->View.Cells(5, 0).clear();
-    form->View.Cells(5, 2).clear();
+    form->Core().View.Cells(5, 0).clear();
+    form->Core().View.Cells(5, 2).clear();
     form->SyncView();
     const QImage image = Grab();
     const TResultsGrid& sg = *form->sg;

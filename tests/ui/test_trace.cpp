@@ -62,24 +62,24 @@ TEST_F(TraceTest, TracedWindowWritesLogMemoAndChangedViews) {
     // One view: the window as it first appears.
     auto views = WithPrefix(lines, "view: ");
     ASSERT_EQ(views.size(), 1u);
-    EXPECT_EQ(views[0], ViewJson(form->View));
+    EXPECT_EQ(views[0], ViewJson(form->Core().View));
     EXPECT_EQ(views[0], StartupViewJson());
 
     // Memo lines are traced; nothing visible changed, so no view line.
-    SetCards(*form, "Ah Kd 7c 7s 2h");
+    SetCards(form->Core(), "Ah Kd 7c 7s 2h");
     ::testing::internal::CaptureStderr();
-    form->Button3Click();
+    form->Core().Button3Click();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "memo: 1 Pair\n");
 
     // An unchanged refresh logs its step and no view.
     ::testing::internal::CaptureStderr();
-    form->ShowGameInfo();
+    form->Core().ShowGameInfo();
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "log: show game info\n");
 
     // A refresh that changes the window ends with the new view.
-    form->Stage = 3;
+    form->Core().Stage = 3;
     ::testing::internal::CaptureStderr();
-    form->FinishPass(2);
+    form->Core().FinishPass(2);
     lines = Lines(::testing::internal::GetCapturedStderr());
     const auto logs = WithPrefix(lines, "log: ");
     ASSERT_GE(logs.size(), 3u);
@@ -89,8 +89,8 @@ TEST_F(TraceTest, TracedWindowWritesLogMemoAndChangedViews) {
     EXPECT_FALSE(WithPrefix(lines, "memo: ").empty());
     views = WithPrefix(lines, "view: ");
     ASSERT_FALSE(views.empty());
-    EXPECT_EQ(views.back(), ViewJson(form->View));
-    EXPECT_EQ(lines.back(), "view: " + ViewJson(form->View));
+    EXPECT_EQ(views.back(), ViewJson(form->Core().View));
+    EXPECT_EQ(lines.back(), "view: " + ViewJson(form->Core().View));
     // Consecutive view lines always differ.
     for (std::size_t i = 1; i < views.size(); ++i) EXPECT_NE(views[i], views[i - 1]);
 }
@@ -101,11 +101,11 @@ TEST_F(TraceTest, UntracedWindowWritesNothing) {
     ::testing::internal::CaptureStdout();
     {
         TMainForm form;
-        SetCards(form, "Ah Kd 7c 7s 2h");
-        form.Stage = 3;
-        form.FinishPass(2);
-        form.btnChanceSelectorClick();
-        form.Button3Click();
+        SetCards(form.Core(), "Ah Kd 7c 7s 2h");
+        form.Core().Stage = 3;
+        form.Core().FinishPass(2);
+        form.Core().btnChanceSelectorClick();
+        form.Core().Button3Click();
     }
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");

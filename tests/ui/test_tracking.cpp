@@ -8,13 +8,16 @@
 #include <unistd.h>
 
 #include "deck.h"
+#include "fake_desktop.h"
 #include "main_form.h"
-#include "platform/fake_desktop.h"
 #include "table/card_library.h"
 #include "ui_test_helpers.h"
 
 namespace quorvel::test {
 namespace {
+
+// Where our deck's tables put the cards.
+constexpr const ClientProfile& P = kPartyPokerProfile;
 
 using platform::FakeDesktop;
 using platform::FakeWindow;
@@ -49,7 +52,7 @@ class Tracking : public ::testing::Test {
             errors_.push_back(text.toStdString());
         };
         form_->ShowLibraryError = form_->ShowPassError;
-        form_->Reader->Pause = [](int) {};
+        form_->Tracker().Reader.Pause = [](int) {};
         FakeWindow w;
         w.title = "Quorvel Demo Table - $0.50/$1 No Limit Hold'em";
         w.className = "quorvel-demo-table";
@@ -74,20 +77,20 @@ class Tracking : public ::testing::Test {
         std::istringstream p(pockets), b(board);
         std::string first, second, c;
         if (p >> first >> second) {
-            place(first, SeatLeft[kPlayerSeat], SeatTop[kPlayerSeat]);
-            place(second, SeatLeft[kPlayerSeat] + SecondCardOffset,
-                  SeatTop[kPlayerSeat] + SecondCardDrop);
+            place(first, P.SeatLeft[kPlayerSeat], P.SeatTop[kPlayerSeat]);
+            place(second, P.SeatLeft[kPlayerSeat] + P.SecondCardOffset,
+                  P.SeatTop[kPlayerSeat] + P.SecondCardDrop);
         }
-        for (int k = 1; b >> c; ++k) place(c, BoardCardLeft[k], BoardCardTop);
+        for (int k = 1; b >> c; ++k) place(c, P.BoardCardLeft[k], P.BoardCardTop);
     }
     void Attach() {
-        form_->btnConnectClick();
-        ASSERT_TRUE(form_->Connected);
+        form_->Tracker().btnConnectClick();
+        ASSERT_TRUE(form_->Core().Connected);
     }
     bool BodyEmpty() const {
         for (int col = 1; col < kGridCols; ++col)
             for (int row = 1; row < kGridRows; ++row)
-                if (!form_->View.Cells(col, row).empty()) return false;
+                if (!form_->Core().View.Cells(col, row).empty()) return false;
         return true;
     }
 
@@ -105,51 +108,51 @@ TEST_F(Tracking, TimersAtStartUp) {
 }
 
 TEST_F(Tracking, AttachStartsReadingAndArrangesWindowsButShowsNothingYet) {
-    const auto before = form_->View.lblInfo;
+    const auto before = form_->Core().View.lblInfo;
     Attach();
     EXPECT_TRUE(form_->CardsTimer->isActive());
-    EXPECT_EQ(form_->Reader->CardLibrary.size(), 78u);
+    EXPECT_EQ(form_->Tracker().Reader.CardLibrary.size(), 78u);
     const auto placed = desktop_.GetWindowPlacement(table_);
     ASSERT_TRUE(placed);
     EXPECT_EQ(placed->left, 4);
     EXPECT_EQ(placed->top, 0);
     EXPECT_EQ(placed->Width(), deck::EmptyTable().width) << "not resized";
-    EXPECT_EQ(form_->View.lblInfo, before) << "the first pass refreshes the display";
+    EXPECT_EQ(form_->Core().View.lblInfo, before) << "the first pass refreshes the display";
     form_->CardsTimerTimer();
-    EXPECT_EQ(form_->View.lblInfo, "Waiting for new hand");
+    EXPECT_EQ(form_->Core().View.lblInfo, "Waiting for new hand");
 }
 
 TEST_F(Tracking, FollowsAHandStageByStage) {
     Attach();
     Deal("Ah Kd");
     form_->CardsTimerTimer();
-    EXPECT_EQ(form_->Stage, 2);
-    EXPECT_EQ(form_->Reader->PocketSeat, kPlayerSeat);
-    EXPECT_EQ(form_->View.lblInfo, "Hand 11 of 169");
+    EXPECT_EQ(form_->Core().Stage, 2);
+    EXPECT_EQ(form_->Tracker().Reader.PocketSeat, kPlayerSeat);
+    EXPECT_EQ(form_->Core().View.lblInfo, "Hand 11 of 169");
     EXPECT_EQ(form_->windowTitle().toStdString(), "   Ah Kd ");
 
     Deal("Ah Kd", "Tc Js 9h");
     form_->CardsTimerTimer();
-    EXPECT_EQ(form_->Stage, 3);
+    EXPECT_EQ(form_->Core().Stage, 3);
     EXPECT_EQ(form_->lblHand->text().toStdString(), "High Card");
-    EXPECT_EQ(form_->View.Cells(0, 0), "for River:");
-    EXPECT_EQ(form_->View.lblInfo.rfind("Approx. Hand Value: ", 0), 0u);
+    EXPECT_EQ(form_->Core().View.Cells(0, 0), "for River:");
+    EXPECT_EQ(form_->Core().View.lblInfo.rfind("Approx. Hand Value: ", 0), 0u);
 
     Deal("Ah Kd", "Tc Js 9h Qc");
     form_->CardsTimerTimer();
-    EXPECT_EQ(form_->Stage, 4);
+    EXPECT_EQ(form_->Core().Stage, 4);
     EXPECT_EQ(form_->lblHand->text().toStdString(), "Straight");
 
     Deal("Ah Kd", "Tc Js 9h Qc 2d");
     form_->CardsTimerTimer();
-    EXPECT_EQ(form_->Stage, 5);
+    EXPECT_EQ(form_->Core().Stage, 5);
     EXPECT_EQ(form_->windowTitle().toStdString(), "   Ah Kd Tc Js 9h Qc 2d ");
     ExpectScreenShowsModel(*form_, "river");
 
     Deal("");
     form_->CardsTimerTimer();
-    EXPECT_EQ(form_->Stage, 0);
-    EXPECT_EQ(form_->View.lblInfo, "Waiting for new hand");
+    EXPECT_EQ(form_->Core().Stage, 0);
+    EXPECT_EQ(form_->Core().View.lblInfo, "Waiting for new hand");
     EXPECT_TRUE(BodyEmpty());
 }
 
@@ -157,8 +160,8 @@ TEST_F(Tracking, HandFirstSeenAtTheRiverIsNotPickedUp) {
     Attach();
     Deal("Ah Kd", "Tc Js 9h Qc 2d");
     form_->CardsTimerTimer();
-    EXPECT_EQ(form_->Stage, 0);
-    EXPECT_EQ(form_->View.lblInfo, "Waiting for new hand");
+    EXPECT_EQ(form_->Core().Stage, 0);
+    EXPECT_EQ(form_->Core().View.lblInfo, "Waiting for new hand");
     EXPECT_TRUE(BodyEmpty());
 }
 
@@ -168,14 +171,14 @@ TEST_F(Tracking, LostTableShowsNotConnectedAndStopsReading) {
     form_->CardsTimerTimer();
     desktop_.CloseWindow(table_);
     form_->CardsTimerTimer();
-    EXPECT_FALSE(form_->Connected);
+    EXPECT_FALSE(form_->Core().Connected);
     EXPECT_FALSE(form_->CardsTimer->isActive());
-    EXPECT_EQ(form_->Stage, 0);
+    EXPECT_EQ(form_->Core().Stage, 0);
     EXPECT_EQ(form_->lblInfo->text().toStdString(), "Not connected to any poker table");
     EXPECT_EQ(form_->lblHand->text().toStdString(), "");
     EXPECT_EQ(form_->windowTitle().toStdString(), "Quorvel for PartyPoker and EmpirePoker");
     EXPECT_TRUE(BodyEmpty());
-    EXPECT_EQ(form_->View.Memo1.back(), "Disconnected.");
+    EXPECT_EQ(form_->Core().View.Memo1.back(), "Disconnected.");
     EXPECT_TRUE(form_->tmrConnect->isActive()) << "the search goes on";
 }
 
@@ -183,47 +186,47 @@ TEST_F(Tracking, ErrorInAPassIsShownOnceAndTrackingGoesOn) {
     Attach();
     Deal("Ah Kd");
     // A library picture of the wrong size makes every comparison fail.
-    const auto library = form_->Reader->CardLibrary;
-    form_->Reader->CardLibrary.front().picture = HalftonePicture(3, 3, kHalftoneWhite);
+    const auto library = form_->Tracker().Reader.CardLibrary;
+    form_->Tracker().Reader.CardLibrary.front().picture = HalftonePicture(3, 3, kHalftoneWhite);
     form_->CardsTimerTimer();
     form_->CardsTimerTimer();
     ASSERT_EQ(errors_.size(), 1u) << "a lasting error shows one box, not one a second";
     EXPECT_EQ(errors_[0], "Bitmap sizes should be the same");
-    EXPECT_FALSE(form_->TickBusy);
-    form_->Reader->CardLibrary = library;
+    EXPECT_FALSE(form_->Core().TickBusy);
+    form_->Tracker().Reader.CardLibrary = library;
     form_->CardsTimerTimer();
-    EXPECT_EQ(form_->Stage, 2) << "the next pass works again";
-    EXPECT_EQ(form_->View.lblInfo, "Hand 11 of 169");
+    EXPECT_EQ(form_->Core().Stage, 2) << "the next pass works again";
+    EXPECT_EQ(form_->Core().View.lblInfo, "Hand 11 of 169");
 }
 
 TEST_F(Tracking, PassThatCatchesTheTableRepaintingIsDropped) {
     std::vector<std::string> log;
-    form_->LogSink = [&](std::string_view line) { log.emplace_back(line); };
+    form_->Core().LogSink = [&](std::string_view line) { log.emplace_back(line); };
     Attach();
     Deal("Ah Kd");
     form_->CardsTimerTimer();
     Deal("Ah Kd", "Tc Js 9h Qc 2d");
     form_->CardsTimerTimer();
-    ASSERT_EQ(form_->Stage, 5);
-    const auto river = form_->View;
+    ASSERT_EQ(form_->Core().Stage, 5);
+    const auto river = form_->Core().View;
 
     // The hand is cleared just after the pass read the pockets and the first
     // board card: old pockets with an empty board would read as a new hand.
     int pauses = 0;
-    form_->Reader->Pause = [&](int) {
+    form_->Tracker().Reader.Pause = [&](int) {
         if (++pauses == 1) Deal("");
     };
     form_->CardsTimerTimer();
-    EXPECT_EQ(form_->Stage, 5);
-    EXPECT_EQ(form_->View.Caption, river.Caption) << "nothing is refreshed";
-    EXPECT_EQ(form_->View.sg, river.sg);
+    EXPECT_EQ(form_->Core().Stage, 5);
+    EXPECT_EQ(form_->Core().View.Caption, river.Caption) << "nothing is refreshed";
+    EXPECT_EQ(form_->Core().View.sg, river.sg);
     EXPECT_NE(std::find(log.begin(), log.end(), "table changed while read, pass dropped"),
               log.end());
 
-    form_->Reader->Pause = [](int) {};
+    form_->Tracker().Reader.Pause = [](int) {};
     form_->CardsTimerTimer();
-    EXPECT_EQ(form_->Stage, 0);
-    EXPECT_EQ(form_->View.lblInfo, "Waiting for new hand");
+    EXPECT_EQ(form_->Core().Stage, 0);
+    EXPECT_EQ(form_->Core().View.lblInfo, "Waiting for new hand");
 }
 
 TEST_F(Tracking, RiverHandCaughtHalfDrawnIsNotPickedUp) {
@@ -233,26 +236,26 @@ TEST_F(Tracking, RiverHandCaughtHalfDrawnIsNotPickedUp) {
     // board: the pass saw three board cards only, as on a flop.
     Deal("Ah Kd", "Tc Js 9h");
     int pauses = 0;
-    form_->Reader->Pause = [&](int) {
+    form_->Tracker().Reader.Pause = [&](int) {
         if (++pauses == 5) Deal("Ah Kd", "Tc Js 9h Qc 2d");
     };
     form_->CardsTimerTimer();
-    EXPECT_EQ(form_->Stage, 0);
-    EXPECT_EQ(form_->View.lblInfo, "Waiting for new hand");
+    EXPECT_EQ(form_->Core().Stage, 0);
+    EXPECT_EQ(form_->Core().View.lblInfo, "Waiting for new hand");
     EXPECT_TRUE(BodyEmpty());
-    form_->Reader->Pause = [](int) {};
+    form_->Tracker().Reader.Pause = [](int) {};
     form_->CardsTimerTimer();
-    EXPECT_EQ(form_->Stage, 0) << "the settled table is a hand first seen at the river";
+    EXPECT_EQ(form_->Core().Stage, 0) << "the settled table is a hand first seen at the river";
 }
 
 TEST_F(Tracking, BusyTickDoesNothing) {
     Attach();
     Deal("Ah Kd");
-    form_->TickBusy = true;
+    form_->Core().TickBusy = true;
     form_->CardsTimerTimer();
-    EXPECT_EQ(form_->Stage, 0);
-    EXPECT_TRUE(form_->TickBusy);
-    form_->TickBusy = false;
+    EXPECT_EQ(form_->Core().Stage, 0);
+    EXPECT_TRUE(form_->Core().TickBusy);
+    form_->Core().TickBusy = false;
 }
 
 TEST_F(Tracking, MissingCardBitmapsEndTheProgramWithTheMessage) {
@@ -260,7 +263,7 @@ TEST_F(Tracking, MissingCardBitmapsEndTheProgramWithTheMessage) {
     ASSERT_NE(w, nullptr);
     desktop_.AddProcess(4242, "quorvel-demo-table", "/nonexistent/client/poker");
     form_->show();
-    form_->btnConnectClick();
+    form_->Tracker().btnConnectClick();
     ASSERT_EQ(errors_.size(), 1u);
     EXPECT_EQ(errors_[0].rfind("Sorry, but an error occured. Please email following to "
                                "support@quorvel.example  [Error: ",

@@ -35,12 +35,13 @@ inline void SetCards(MainCore& core, const std::string& cards) {
 // Every visible text on screen equals the model's.
 inline void ExpectScreenShowsModel(const TMainForm& form, const char* after) {
     SCOPED_TRACE(after);
-    EXPECT_EQ(form.windowTitle().toStdString(), form.View.Caption);
-    EXPECT_EQ(form.lblHand->text().toStdString(), form.View.lblHand);
-    EXPECT_EQ(form.lblInfo->text().toStdString(), form.View.lblInfo);
+    const WindowModel& view = form.Core().View;
+    EXPECT_EQ(form.windowTitle().toStdString(), view.Caption);
+    EXPECT_EQ(form.lblHand->text().toStdString(), view.lblHand);
+    EXPECT_EQ(form.lblInfo->text().toStdString(), view.lblInfo);
     for (int col = 0; col < kGridCols; ++col)
         for (int row = 0; row < kGridRows; ++row)
-            EXPECT_EQ(form.sg->Cells(col, row).toStdString(), form.View.Cells(col, row))
+            EXPECT_EQ(form.sg->Cells(col, row).toStdString(), view.Cells(col, row))
                 << "cell " << col << "," << row;
 }
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <map>
 
-#include "desktop.h"
+#include "platform/desktop.h"
 
 namespace quorvel::platform {
 

@@ -1,9 +1,11 @@
 // quorvel-calc: the calculator's figures on the command line.
+#include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -11,6 +13,7 @@
 
 #include "cards.h"
 #include "evaluator.h"
+#include "follow.h"
 #include "main_core.h"
 #include "window_model.h"
 
@@ -21,6 +24,7 @@ namespace {
 const char* const kUsage =
     R"(Usage: quorvel-calc [--turn] [--json] CARD...
        quorvel-calc --eval
+       quorvel-calc --follow [--follow-seconds N]
        quorvel-calc --help
 
 Shows what the Quorvel window shows for a Texas Hold'em hand: the made hand,
@@ -53,6 +57,17 @@ Options:
            values (ranks, ace high = 14, unused = 0). A card given twice on a
            line counts once. A bad line prints "error" and is reported on
            standard error with its line number; the exit status is then 1.
+  --follow follow a poker table as the Quorvel window does, without the
+           window: look for a table every 3 seconds, attach to it (moving it
+           to the top-left corner of the screen), read its cards once a
+           second, and print one line each time the window's texts change:
+           the --json object with "stage" (0 no hand, 2 pockets, 3 flop,
+           4 turn, 5 river) and "time" (seconds since the start) added. Runs
+           until interrupted (Ctrl-C), then exits with status 0. If the
+           table's card pictures cannot be loaded, the window's message goes
+           to standard error and the status is 1; without a display it is 2.
+  --follow-seconds N
+           with --follow: stop after N seconds (status 0)
   --help   show this text
 
 Exit status: 0 on success, 1 on bad cards (or any bad --eval line),
@@ -133,21 +148,8 @@ int RunTable(const std::vector<std::string>& args, bool turnTable, bool json) {
 
     // Follow the hand as the window does, one pass per stage: the pockets, then
     // each street up to the one given.
-    for (std::size_t known = 2; known <= n; known += (known == 2 ? 3 : 1)) {
-        const int previous = core.Stage;
-        for (int k = 1; k <= 2; ++k) {
-            core.TableCards[k].SetRank(cards[k - 1].rank);
-            core.TableCards[k].SetSuit(cards[k - 1].suit);
-        }
-        if (core.Stage < kStageFlop) core.ShowPreflopRank();
-        core.Stage = kStagePockets;
-        for (std::size_t k = 3; k <= known; ++k) {
-            core.TableCards[k].SetRank(cards[k - 1].rank);
-            core.TableCards[k].SetSuit(cards[k - 1].suit);
-        }
-        core.SetStageFromBoardCount(static_cast<int>(known) - 2);
-        core.FinishPass(previous);
-    }
+    for (std::size_t known = 2; known <= n; known += (known == 2 ? 3 : 1))
+        core.ApplyReading(ReadingOfCards(std::span(cards).first(known)));
 
     if (json)
         std::cout << ViewJson(core.View) << "\n";
@@ -165,6 +167,7 @@ int RunEval() {
         std::fwrite(outBuf, 1, outLen, stdout);
         outLen = 0;
     };
+    CalcContext calc;
     std::string line;
     long long lineNo = 0;
     int status = 0;
@@ -203,8 +206,8 @@ int RunEval() {
             status = 1;
             continue;
         }
-        EvaluateHand(ranks, suits);
-        const HandValue value = LastHandValue.Values();
+        calc.EvaluateHand(ranks, suits);
+        const HandValue value = calc.LastHandValue.Values();
         for (int p = 0; p < 6; ++p) {
             int v = value[p];
             if (v >= 10) outBuf[outLen++] = static_cast<char>('0' + v / 10);
@@ -221,7 +224,8 @@ int RunEval() {
 
 int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "");
-    bool turnTable = false, json = false, eval = false;
+    bool turnTable = false, json = false, eval = false, follow = false;
+    std::optional<double> followSeconds;
     std::vector<std::string> cards;
     for (int i = 1; i < argc; ++i) {
         std::string_view a = argv[i];
@@ -234,11 +238,31 @@ int main(int argc, char** argv) {
             json = true;
         } else if (a == "--eval") {
             eval = true;
+        } else if (a == "--follow") {
+            follow = true;
+        } else if (a == "--follow-seconds") {
+            if (i + 1 >= argc) UsageError("--follow-seconds needs a number of seconds");
+            const std::string_view value = argv[++i];
+            // A decimal point whatever the locale.
+            double seconds = -1;
+            const auto [end, error] =
+                std::from_chars(value.data(), value.data() + value.size(), seconds);
+            if (error != std::errc() || end != value.data() + value.size() || !(seconds >= 0) ||
+                seconds > 1e9)
+                UsageError("--follow-seconds takes a number of seconds, not '" +
+                           std::string(value) + "'");
+            followSeconds = seconds;
         } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
             UsageError("unknown option '" + std::string(a) + "'");
         } else {
             cards.emplace_back(a);
         }
+    }
+    if (followSeconds && !follow) UsageError("--follow-seconds goes with --follow");
+    if (follow) {
+        if (!cards.empty() || turnTable || json || eval)
+            UsageError("--follow reads the cards off the table and takes no other options");
+        return RunFollow(followSeconds);
     }
     if (eval) {
         if (!cards.empty() || turnTable || json)

@@ -17,7 +17,7 @@
 #include "about_box.h"
 #include "desktop.h"
 #include "main_form.h"
-#include "trace.h"
+#include "tracker/trace.h"
 
 namespace {
 
@@ -66,7 +66,10 @@ int main(int argc, char* argv[]) {
 
     AboutBoxFrm->exec();
     int result = 0;
-    if (!quitRequested) result = app.exec();
+    // A table whose card bitmaps failed while the dialog was up has closed the
+    // main window already: with the dialog closed too, nothing is left to run.
+    if (!quitRequested && !MainForm->LibraryFailed()) result = app.exec();
+    if (MainForm->LibraryFailed()) result = 1;
     AboutBoxFrm = nullptr;
     MainForm = nullptr;
     return result;

@@ -20,4 +20,11 @@ void TraceLine(std::string_view prefix, std::string_view line) {
     std::fflush(stderr);
 }
 
+void ViewTracer::Trace(const WindowModel& view) {
+    std::string json = ViewJson(view);
+    if (json == last_) return;
+    last_ = std::move(json);
+    TraceLine("view: ", last_);
+}
+
 } // namespace quorvel

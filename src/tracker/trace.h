@@ -2,7 +2,10 @@
 // window's texts go to standard error; otherwise the program writes nothing.
 #pragma once
 
+#include <string>
 #include <string_view>
+
+#include "window_model.h"
 
 namespace quorvel {
 
@@ -11,5 +14,15 @@ bool TraceRequested();
 
 // Writes prefix, line and a newline to standard error in one piece and flushes.
 void TraceLine(std::string_view prefix, std::string_view line);
+
+// Writes "view: " and the texts as JSON whenever they differ from the last
+// texts written, so that consecutive view lines always differ.
+class ViewTracer {
+  public:
+    void Trace(const WindowModel& view);
+
+  private:
+    std::string last_;
+};
 
 } // namespace quorvel
