@@ -15,13 +15,15 @@ struct Result {
     std::string out, err;
 };
 
-// Runs quorvel-calc with the arguments (and optional standard input) in the C locale.
-Result RunCalc(const std::string& args, const std::string& input = "") {
+// Runs quorvel-calc with the arguments (and optional standard input) in the C
+// locale, with extra environment settings ("NAME=value ...") if given.
+Result RunCalc(const std::string& args, const std::string& input = "",
+               const std::string& environment = "") {
     const std::string in = ::testing::TempDir() + "qc_in.txt";
     const std::string err = ::testing::TempDir() + "qc_err.txt";
     std::ofstream(in) << input;
-    const std::string cmd = "LC_ALL=C QUORVEL_TRACE= " + std::string(QUORVEL_CALC_EXE) + " " +
-                            args + " <" + in + " 2>" + err;
+    const std::string cmd = "LC_ALL=C QUORVEL_TRACE= " + environment + " " +
+                            std::string(QUORVEL_CALC_EXE) + " " + args + " <" + in + " 2>" + err;
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf;
@@ -77,6 +79,12 @@ TEST(QuorvelCalc, BadInputIsNamedAndFails) {
         {"Ah Kd 2c 3c 4c 5c 6c 7c", 1, "8 cards given"},
         {"", 2, "no cards given"},
         {"--frobnicate Ah Kd", 2, "unknown option '--frobnicate'"},
+        {"--follow Ah Kd", 2, "--follow reads the cards off the table"},
+        {"--follow --json", 2, "--follow reads the cards off the table"},
+        {"--follow --follow-seconds", 2, "--follow-seconds needs a number"},
+        {"--follow --follow-seconds -1", 2, "not '-1'"},
+        {"--follow --follow-seconds 2,5", 2, "not '2,5'"},
+        {"--follow-seconds 3", 2, "--follow-seconds goes with --follow"},
     };
     for (const auto& c : cases) {
         const Result r = RunCalc(c.args);
@@ -180,8 +188,20 @@ TEST(QuorvelCalc, EvalOfGoodInputSucceeds) {
 TEST(QuorvelCalc, HelpDescribesUsage) {
     const Result r = RunCalc("--help");
     EXPECT_EQ(r.status, 0);
-    for (const char* word : {"--json", "--eval", "--turn", "2, 5, 6 or 7"})
+    for (const char* word : {"--json", "--eval", "--turn", "2, 5, 6 or 7", "--follow",
+                             "--follow-seconds N", "\"stage\"", "\"time\""})
         EXPECT_NE(r.out.find(word), std::string::npos) << word;
+}
+
+// Following a table needs the display it is on; without one there is nothing
+// to follow, and saying so beats printing "Not connected" forever.
+TEST(QuorvelCalc, FollowWithoutADisplayFailsAtOnce) {
+    for (const char* display : {"DISPLAY=", "DISPLAY=:9999"}) {
+        const Result r = RunCalc(std::string("--follow --follow-seconds 30"), "", display);
+        EXPECT_EQ(r.status, 2) << display;
+        EXPECT_EQ(r.out, "") << display;
+        EXPECT_NE(r.err.find("--follow needs a display"), std::string::npos) << r.err;
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // Quorvel against the demo table on a private X server: attaching, arranging
 // the windows, following fixed-seed hands stage by stage, the chance selector,
-// a table that goes away and a new one (an EmpirePoker one) that comes, and a
-// hand that is first seen at the river.
+// a table that goes away and a new one (an EmpirePoker one) that comes, a
+// hand that is first seen at the river, a table without its card pictures,
+// and quorvel-calc --follow, the same loop without the window.
 //
 // What Quorvel shows is read from its "view: " trace lines and, for the
 // caption, from the X server; what it should show comes from quorvel-calc for
@@ -18,6 +19,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include <iostream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "e2e_process.h"
 #include "e2e_x11.h"
@@ -201,9 +204,11 @@ class EndToEnd : public ::testing::Test {
                                 add);
     }
 
-    // Starts a demo table and waits until its window is on screen.
-    Process* StartDemo(const std::string& name, std::vector<std::string> args) {
-        args.insert(args.begin(), QUORVEL_DEMO_TABLE);
+    // Starts a demo table (our build's, or the program given) and waits until
+    // its window is on screen.
+    Process* StartDemo(const std::string& name, std::vector<std::string> args,
+                       const std::string& program = QUORVEL_DEMO_TABLE) {
+        args.insert(args.begin(), program);
         procs_.push_back(std::make_unique<Process>(name, args, Env({})));
         Process* demo = procs_.back().get();
         if (!demo->Started()) return nullptr;
@@ -216,6 +221,40 @@ class EndToEnd : public ::testing::Test {
         windows_[demo] = ParseWindowId(window->text.substr(8));
         shownAt_[demo] = window->time;
         return windows_[demo] ? demo : nullptr;
+    }
+
+    // A demo table run from a copy in a client folder of the test's own, with
+    // its deck, so that the test can take card pictures away once the table is
+    // up (it has read them by then). Returns the folder in `folder`.
+    Process* StartDemoCopy(const std::string& name, std::vector<std::string> args,
+                           fs::path& folder) {
+        folder = fs::path(tmp_) / "client";
+        const fs::path demo(QUORVEL_DEMO_TABLE);
+        fs::create_directories(folder);
+        fs::copy_file(demo, folder / "party-table");
+        fs::copy(demo.parent_path() / "PartyPoker", folder / "PartyPoker",
+                 fs::copy_options::recursive);
+        return StartDemo(name, std::move(args), (folder / "party-table").string());
+    }
+
+    // Starts quorvel-calc --follow with the extra arguments; its first line
+    // (the start-up texts) comes at once.
+    Process* StartFollow(const std::vector<std::string>& extra) {
+        std::vector<std::string> argv = {QUORVEL_CALC, "--follow"};
+        argv.insert(argv.end(), extra.begin(), extra.end());
+        procs_.push_back(std::make_unique<Process>("follow", argv, Env({})));
+        Process* follow = procs_.back().get();
+        followStart_ = Clock::now();
+        return follow->Started() ? follow : nullptr;
+    }
+
+    // The lines --follow printed so far, parsed.
+    static std::vector<View> FollowLines(const Process& follow) {
+        std::vector<View> lines;
+        std::size_t index = 0;
+        for (const auto& l : follow.Out().Lines())
+            lines.push_back({l.time, ParseJson(l.text), l.text, index++});
+        return lines;
     }
 
     // Starts Quorvel and waits for its window's first view.
@@ -425,6 +464,31 @@ class EndToEnd : public ::testing::Test {
         });
     }
 
+    // Closes the message box Quorvel shows (a window of its own that is neither
+    // the main window nor the About dialog) with its OK button, as a user does.
+    bool CloseMessageBox(Clock::time_point deadline) const {
+        std::optional<WindowId> box;
+        std::optional<WindowInfo> info;
+        PollUntil(deadline, [&] {
+            for (WindowId w : x_->WindowsOf(quorvel_->Pid())) {
+                const auto i = x_->Info(w);
+                if (!i || !i->viewable || i->width <= 100) continue;
+                if ((i->width == kMainWidth && i->height == kMainHeight) ||
+                    (i->width == kAboutWidth && i->height == kAboutHeight))
+                    continue;
+                box = w;
+                info = i;
+            }
+            return box.has_value();
+        });
+        // Its one button, OK, sits in the bottom right corner.
+        if (!box || !x_->Click(*box, info->width - 52, info->height - 24)) return false;
+        return PollUntil(Clock::now() + 3s, [&] {
+            const auto i = x_->Info(*box);
+            return !i || !i->viewable;
+        });
+    }
+
     // The caption the X server holds for the window, both properties alike.
     std::optional<std::string> XCaption(WindowId w) const {
         const auto names = x_->Caption(w);
@@ -432,7 +496,7 @@ class EndToEnd : public ::testing::Test {
         return names.netWmName;
     }
 
-    Clock::time_point t0_, quorvelStart_, quorvelShown_;
+    Clock::time_point t0_, quorvelStart_, quorvelShown_, followStart_;
     std::string tmp_, runtime_;
     std::unique_ptr<Xvfb> xvfb_;
     std::unique_ptr<XTools> x_;
@@ -819,6 +883,195 @@ TEST_F(EndToEnd, HandFirstSeenAtTheRiverIsNotPickedUp) {
     EXPECT_TRUE(seen) << "the hand after the river one was not followed\nexpected "
                       << QJsonDocument(e.view).toJson(QJsonDocument::Compact).toStdString() << "\n"
                       << ViewsBetween(pockets->time, Clock::now());
+}
+
+// Stage numbers as the window keeps them, by the demo's names for them.
+int StageNumber(const std::string& stage) {
+    if (stage == "pockets") return 2;
+    if (stage == "flop") return 3;
+    if (stage == "turn") return 4;
+    if (stage == "river") return 5;
+    return 0;
+}
+
+// A table whose client folder lacks a card picture, there when Quorvel starts:
+// it attaches while the About dialog is up, says so in a message box, and once
+// that box and the About dialog are both closed the program ends.
+TEST_F(EndToEnd, MissingCardPicturesWhileTheAboutDialogIsUpEndTheProgramOnceBothAreClosed) {
+    fs::path client;
+    Process* demo =
+        StartDemoCopy("table without cards", {"--seed", "7", "--step-ms", "2000"}, client);
+    ASSERT_TRUE(demo) << "the demo table did not show its window:\n" << Timeline();
+    ASSERT_TRUE(fs::remove(client / "PartyPoker/Images/Ac.bmp"));
+
+    Process* q = StartQuorvel();
+    ASSERT_TRUE(q) << "Quorvel did not start:\n" << ErrText(q);
+    const auto attach = WaitFor(q->Err(), kAttached, quorvelStart_, quorvelStart_ + 10s);
+    ASSERT_TRUE(attach) << "Quorvel did not attach to the table within 10 s";
+    const auto main = x_->WindowOfSize(q->Pid(), kMainWidth, kMainHeight);
+    const auto about = x_->WindowOfSize(q->Pid(), kAboutWidth, kAboutHeight);
+    ASSERT_TRUE(main && about);
+
+    ASSERT_TRUE(CloseMessageBox(attach->time + 5s)) << "no message box came up";
+
+    // OK on the message closes the main window; the About dialog stays up and
+    // the program waits for it.
+    EXPECT_TRUE(PollUntil(Clock::now() + 3s, [&] {
+        const auto i = x_->Info(*main);
+        return !i || !i->viewable;
+    })) << "the main window stayed after the message";
+    const auto dialog = x_->Info(*about);
+    EXPECT_TRUE(dialog && dialog->viewable) << "the About dialog went with the main window";
+    EXPECT_FALSE(q->Exited()) << "the program ended under the About dialog";
+
+    ASSERT_TRUE(CloseAbout()) << "the About dialog did not close on OK";
+    ASSERT_TRUE(q->WaitExit(5s)) << "the program lingers with no window";
+    EXPECT_TRUE(WIFEXITED(q->ExitStatus()) && WEXITSTATUS(q->ExitStatus()) == 1)
+        << "wait status " << q->ExitStatus();
+}
+
+// The same with the About dialog opened again from its link, long after
+// start-up: closing it then ends the program too.
+TEST_F(EndToEnd, MissingCardPicturesWhileTheAboutDialogIsOpenedAgainEndTheProgramWithIt) {
+    Process* q = StartQuorvel();
+    ASSERT_TRUE(q) << "Quorvel did not start:\n" << ErrText(q);
+    ASSERT_TRUE(CloseAbout()) << "the About dialog did not close on OK";
+    const auto main = x_->WindowOfSize(q->Pid(), kMainWidth, kMainHeight);
+    ASSERT_TRUE(main);
+    // The "About" link at (40, 101).
+    ASSERT_TRUE(x_->Click(*main, 50, 107));
+    ASSERT_TRUE(PollUntil(Clock::now() + 3s, [&] {
+        return x_->WindowOfSize(q->Pid(), kAboutWidth, kAboutHeight).has_value();
+    })) << "the About link did not open the dialog";
+
+    fs::path client;
+    const auto opened = Clock::now();
+    Process* demo =
+        StartDemoCopy("table without cards", {"--seed", "7", "--step-ms", "2000"}, client);
+    ASSERT_TRUE(demo) << "the demo table did not show its window:\n" << Timeline();
+    ASSERT_TRUE(fs::remove(client / "PartyPoker/Images/Ac.bmp"));
+    const auto attach = WaitFor(q->Err(), kAttached, opened, opened + 8s);
+    ASSERT_TRUE(attach) << "Quorvel did not attach to the table";
+    ASSERT_TRUE(CloseMessageBox(attach->time + 5s)) << "no message box came up";
+    EXPECT_FALSE(q->Exited()) << "the program ended under the About dialog";
+
+    ASSERT_TRUE(CloseAbout()) << "the About dialog did not close on OK";
+    ASSERT_TRUE(q->WaitExit(5s)) << "the program lingers with no window";
+    EXPECT_TRUE(WIFEXITED(q->ExitStatus()) && WEXITSTATUS(q->ExitStatus()) == 1)
+        << "wait status " << q->ExitStatus();
+}
+
+// quorvel-calc --follow runs the window's loop without the window: it attaches
+// within a connect period, prints a line for each state the window settles in,
+// each stage as quorvel-calc shows those cards with the stage added, notices the
+// table going away, and ends on Ctrl-C with status 0.
+TEST_F(EndToEnd, FollowPrintsEachStageAsTheWindowShowsIt) {
+    Process* demo = StartDemo("demo", {"--seed", "4711", "--step-ms", "2000", "--hands", "2"});
+    ASSERT_TRUE(demo) << "the demo table did not show its window:\n" << Timeline();
+    Process* f = StartFollow({});
+    ASSERT_TRUE(f);
+    std::optional<Line> first;
+    PollUntil(Clock::now() + 5s, [&] {
+        first = Find(f->Out(), "{", {});
+        return first.has_value();
+    });
+    ASSERT_TRUE(first) << "--follow printed nothing:\n" << ErrText(f);
+    const QJsonObject start = ParseJson(first->text);
+    EXPECT_EQ(Str(start, "info"), kNotConnected);
+    EXPECT_EQ(start.value(QLatin1String("stage")).toInt(-1), 0);
+    EXPECT_LT(start.value(QLatin1String("time")).toDouble(), 1.0);
+
+    // Every stage of the hands dealt from 4.5 s on (the attach comes at 3 s, the
+    // first pass a second later), from their pockets.
+    const auto followedFrom = followStart_ + 4500ms;
+    int followedHand = -1, checked = 0;
+    std::size_t next = 0;
+    const auto giveUp = Clock::now() + 60s;
+    while (Clock::now() < giveUp) {
+        const auto stages = Stages(*demo);
+        if (next >= stages.size()) {
+            if (demo->Out().Closed()) break;
+            std::this_thread::sleep_for(10ms);
+            continue;
+        }
+        const DemoStage s = stages[next++];
+        if (s.time < followedFrom) continue;
+        if (s.stage == "pockets") followedHand = s.hand;
+        if (s.stage != "none" && s.hand != followedHand) continue;
+        const Expected e = ExpectFor(s, false);
+        std::optional<View> seen;
+        PollUntil(s.time + 3s, [&] {
+            for (const View& v : FollowLines(*f))
+                if (v.time >= s.time - 100ms && Shows(v.json, e) &&
+                    v.json.value(QLatin1String("stage")).toInt(-1) == StageNumber(s.stage)) {
+                    seen = v;
+                    return true;
+                }
+            return false;
+        });
+        EXPECT_TRUE(seen) << "--follow never showed the " << e.what << "\nlines:\n" << Timeline();
+        ++checked;
+    }
+    // The second hand and the pauses around it.
+    EXPECT_GE(checked, 6) << "too few stages were dealt after the attach";
+
+    // The table has gone with its last hand: not connected, within a pass.
+    const auto gone = demo->Out().ClosedAt();
+    ASSERT_TRUE(gone);
+    std::optional<View> lost;
+    PollUntil(*gone + 3s, [&] {
+        for (const View& v : FollowLines(*f))
+            if (v.time >= *gone - 100ms && Shows(v.json, NoHand(kNotConnected))) lost = v;
+        return lost.has_value();
+    });
+    EXPECT_TRUE(lost) << "the closed table was not noticed";
+
+    // Each line differs from the one before it, and its time is the time it came.
+    const auto lines = FollowLines(*f);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        QJsonObject a = lines[i - 1].json, b = lines[i].json;
+        a.remove(QLatin1String("time"));
+        b.remove(QLatin1String("time"));
+        EXPECT_NE(a, b) << "line " << i << " repeats the one before it";
+        const double stamped = lines[i].json.value(QLatin1String("time")).toDouble();
+        const double arrived = std::chrono::duration<double>(lines[i].time - followStart_).count();
+        EXPECT_NEAR(stamped, arrived, 0.3) << lines[i].text;
+    }
+
+    f->Signal(SIGINT);
+    ASSERT_TRUE(f->WaitExit(3s)) << "--follow did not end on Ctrl-C";
+    EXPECT_TRUE(WIFEXITED(f->ExitStatus()) && WEXITSTATUS(f->ExitStatus()) == 0)
+        << "wait status " << f->ExitStatus();
+}
+
+// --follow at a table without its card pictures: the window's message on
+// standard error and status 1. With --follow-seconds it stops by itself.
+TEST_F(EndToEnd, FollowAtATableWithoutItsCardPicturesFailsWithTheWindowsMessage) {
+    fs::path client;
+    Process* demo =
+        StartDemoCopy("table without cards", {"--seed", "7", "--step-ms", "2000"}, client);
+    ASSERT_TRUE(demo) << "the demo table did not show its window:\n" << Timeline();
+    ASSERT_TRUE(fs::remove(client / "PartyPoker/Images/Ac.bmp"));
+
+    // Over before the first connect attempt (3 s): the start-up line only.
+    const auto shortRun =
+        RunCommand({QUORVEL_CALC, "--follow", "--follow-seconds", "1.5"}, Env({}), 10s);
+    EXPECT_EQ(shortRun.exitCode, 0) << shortRun.err;
+    EXPECT_EQ(std::count(shortRun.out.begin(), shortRun.out.end(), '\n'), 1) << shortRun.out;
+    EXPECT_EQ(Str(ParseJson(shortRun.out), "info"), kNotConnected);
+
+    Process* f = StartFollow({});
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->WaitExit(10s)) << "--follow kept running without the card pictures";
+    EXPECT_TRUE(WIFEXITED(f->ExitStatus()) && WEXITSTATUS(f->ExitStatus()) == 1)
+        << "wait status " << f->ExitStatus();
+    const auto err = f->Err().Lines();
+    ASSERT_EQ(err.size(), 1u) << ErrText(f);
+    EXPECT_EQ(err[0].text, "Sorry, but an error occured. Please email following to "
+                           "support@quorvel.example  [Error: " +
+                               (client / "PartyPoker/Images/Ac.bmp").string() +
+                               ": file not found]");
+    EXPECT_GE(err[0].time - followStart_, 2500ms) << "before the first connect attempt";
 }
 
 } // namespace

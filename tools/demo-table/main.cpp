@@ -82,12 +82,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("quorvel-demo-table");
 
+    const quorvel::ClientProfile& client = *quorvel::ProfileOfKind(options.clientKind);
     const QString folder = QString::fromStdString(FolderOf(self)) +
-                           (options.clientKind == kEmpirePoker ? "EmpirePoker" : "PartyPoker") +
-                           "/Images/";
+                           QString::fromLatin1(client.ImagesSubfolder.data(),
+                                               static_cast<qsizetype>(client.ImagesSubfolder.size())) +
+                           "/";
     Deck deck;
     deck.fourColour = options.fourColour;
-    if (!LoadDeck(folder, deck, message))
+    if (!LoadDeck(folder, client, deck, message))
         return Fail(message + " (draw the deck with quorvel-deck " +
                         QString::fromStdString(FolderOf(self)) + ")",
                     1);
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
     Dealer dealer(settings);
     Say("seed: " + std::to_string(settings.seed));
 
-    TableWidget table(deck, options.playMoney);
+    TableWidget table(deck, client, options.playMoney);
     table.setWindowTitle(TableTitle(options.playMoney));
 
     QTimer timer;

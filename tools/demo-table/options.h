@@ -7,16 +7,18 @@
 #include <cstdint>
 #include <optional>
 
+#include "table/client_profile.h"
+
 namespace quorvel::demo {
 
-inline constexpr int kPartyPoker = 1;
-inline constexpr int kEmpirePoker = 2;
+using quorvel::kEmpirePoker;
+using quorvel::kPartyPoker;
 
 struct Options {
     int stepMs = 3000;                 // time each stage stays on the table
     std::optional<std::uint32_t> seed; // none: a random seed, printed
     int seat = 0;                      // the player's seat 1..10, 0 random each hand
-    int clientKind = kPartyPoker;
+    int clientKind = kPartyPoker; // a kind of the built-in client profiles
     bool startAtRiver = false;
     bool playMoney = false;
     bool backs = true;

@@ -60,7 +60,7 @@ QImage OwnBack(QSize size) {
     return back;
 }
 
-bool ReadCard(const QString& path, QImage& image, QString& error) {
+bool ReadCard(const QString& path, const ClientProfile& client, QImage& image, QString& error) {
     if (!QFile::exists(path)) {
         error = "missing card file " + path;
         return false;
@@ -70,7 +70,7 @@ bool ReadCard(const QString& path, QImage& image, QString& error) {
         error = "cannot read " + path + " as a bitmap";
         return false;
     }
-    if (image.width() < kStripWidth + 1 || image.height() < kStripHeight + 1) {
+    if (image.width() < client.StripWidth + 1 || image.height() < client.StripHeight + 1) {
         error = path + " is too small for its corner strip";
         return false;
     }
@@ -89,28 +89,29 @@ const QImage& Deck::Face(const Card& card) const {
     return faces[card.suit * 13 + card.rank - 1];
 }
 
-bool LoadDeck(const QString& folder, Deck& deck, QString& error) {
+bool LoadDeck(const QString& folder, const ClientProfile& client, Deck& deck, QString& error) {
     for (int suit = 0; suit < 4; ++suit) {
         for (int rank = 1; rank <= 13; ++rank) {
             const QString name = QString(kRankLetters[rank - 1]) + kSuitLetters[suit];
-            if (!ReadCard(folder + name + ".bmp", deck.faces[suit * 13 + rank - 1], error))
+            if (!ReadCard(folder + name + ".bmp", client, deck.faces[suit * 13 + rank - 1], error))
                 return false;
-            if (suit < 2 && !ReadCard(folder + name + (suit == 0 ? "g" : "b") + ".bmp",
+            if (suit < 2 && !ReadCard(folder + name + (suit == 0 ? "g" : "b") + ".bmp", client,
                                       deck.alternative[suit * 13 + rank - 1], error))
                 return false;
         }
     }
     const QSize size = deck.faces[0].size();
     deck.back = QImage(folder + "back.bmp", "BMP").convertToFormat(QImage::Format_RGB32);
-    // The probe of a seat falls on the back's pixel (1, 39).
-    const bool usable =
-        !deck.back.isNull() && deck.back.size() == size && qBlue(deck.back.pixel(1, 39)) < 0xF0;
+    // The probe of a seat falls on the back's pixel (1, probe row + 1).
+    const bool usable = !deck.back.isNull() && deck.back.size() == size &&
+                        qBlue(deck.back.pixel(1, client.ProbeRow + 1)) < 0xF0;
     if (!usable) deck.back = OwnBack(size);
     return true;
 }
 
-TableWidget::TableWidget(const Deck& deck, bool playMoney, QWidget* parent)
-    : QWidget(parent), deck_(deck), playMoney_(playMoney) {
+TableWidget::TableWidget(const Deck& deck, const ClientProfile& client, bool playMoney,
+                         QWidget* parent)
+    : QWidget(parent), deck_(deck), client_(client), playMoney_(playMoney) {
     setFixedSize(kTableWidth, kTableHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAutoFillBackground(false);
@@ -174,8 +175,9 @@ void TableWidget::PaintTable(QPainter& painter) {
     painter.setPen(QPen(kFeltLine, 1));
     for (int k = BoardCount(state_.stage); k < 5; ++k)
         painter.drawRoundedRect(
-            QRectF(kBoardLeft[k] - 0.5, kBoardTop - 0.5, card.width() - 1, card.height() - 1), 4,
-            4);
+            QRectF(client_.BoardCardLeft[k + 1] - 0.5, client_.BoardCardTop - 0.5,
+                   card.width() - 1, card.height() - 1),
+            4, 4);
 
     QFont info("Liberation Sans");
     info.setPixelSize(12);
@@ -249,15 +251,15 @@ void TableWidget::PaintCards(QPainter& painter) {
     auto place = [&](const QImage& image, int stripLeft, int stripTop) {
         painter.drawImage(QPoint(stripLeft - 1, stripTop - 1), image);
     };
-    for (int seat : hand.backs) {
-        place(deck_.back, kSeatLeft[seat], kSeatTop[seat]);
-        place(deck_.back, kSeatLeft[seat] + kSecondCardRight, kSeatTop[seat] + kSecondCardDown);
-    }
-    place(deck_.Face(hand.pockets[0]), kSeatLeft[hand.seat], kSeatTop[hand.seat]);
-    place(deck_.Face(hand.pockets[1]), kSeatLeft[hand.seat] + kSecondCardRight,
-          kSeatTop[hand.seat] + kSecondCardDown);
+    auto placePair = [&](const QImage& first, const QImage& second, int seat) {
+        const int left = client_.SeatLeft[seat], top = client_.SeatTop[seat];
+        place(first, left, top);
+        place(second, left + client_.SecondCardOffset, top + client_.SecondCardDrop);
+    };
+    for (int seat : hand.backs) placePair(deck_.back, deck_.back, seat);
+    placePair(deck_.Face(hand.pockets[0]), deck_.Face(hand.pockets[1]), hand.seat);
     for (int k = 0; k < BoardCount(state_.stage); ++k)
-        place(deck_.Face(hand.board[k]), kBoardLeft[k], kBoardTop);
+        place(deck_.Face(hand.board[k]), client_.BoardCardLeft[k + 1], client_.BoardCardTop);
 }
 
 } // namespace quorvel::demo

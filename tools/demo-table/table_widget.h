@@ -9,27 +9,16 @@
 #include <array>
 
 #include "dealer.h"
+#include "table/client_profile.h"
 
 namespace quorvel::demo {
 
 inline constexpr int kTableWidth = 800;
 inline constexpr int kTableHeight = 460;
 
-// Where a card's corner strip lies in the client area; the strip is the
-// card file's 13 x 40 block from pixel (1, 1).
-inline constexpr int kStripWidth = 13;
-inline constexpr int kStripHeight = 40;
-inline constexpr std::array<int, kSeatCount + 1> kSeatLeft = {0,   517, 651, 684, 660, 456,
-                                                              210, 19,  7,   29,  220};
-inline constexpr std::array<int, kSeatCount + 1> kSeatTop = {0,   11,  41,  191, 301, 338,
-                                                             340, 287, 181, 50,  36};
-inline constexpr int kSecondCardRight = 17;
-inline constexpr int kSecondCardDown = 2;
-inline constexpr std::array<int, 5> kBoardLeft = {250, 309, 368, 427, 486};
-inline constexpr int kBoardTop = 162;
-
-// Quorvel's face-up test on a colour 0x00BBGGRR.
-inline constexpr int kFaceUpAbove = 16000000;
+// The client whose table is shown: where its cards lie and how large the
+// strip Quorvel reads of each is.
+using quorvel::ClientProfile;
 
 struct Deck {
     std::array<QImage, 52> faces;       // by suit * 13 + rank - 1
@@ -42,13 +31,15 @@ struct Deck {
 
 // Reads the 78 card files and back.bmp from folder (ending in "/"). A missing
 // or unsuitable back is replaced by one of our own. False, with the reason in
-// error, when a card file is missing, unreadable or too small for its strip.
-bool LoadDeck(const QString& folder, Deck& deck, QString& error);
+// error, when a card file is missing, unreadable or too small for the
+// client's strip.
+bool LoadDeck(const QString& folder, const ClientProfile& client, Deck& deck, QString& error);
 
 class TableWidget : public QWidget {
     Q_OBJECT
   public:
-    TableWidget(const Deck& deck, bool playMoney, QWidget* parent = nullptr);
+    TableWidget(const Deck& deck, const ClientProfile& client, bool playMoney,
+                QWidget* parent = nullptr);
 
     // Shows the state and returns once it is painted.
     void Show(const TableState& state);
@@ -66,6 +57,7 @@ class TableWidget : public QWidget {
     void PaintCards(QPainter& painter);
 
     const Deck& deck_;
+    const ClientProfile& client_;
     bool playMoney_;
     bool painted_ = false;
     TableState state_;

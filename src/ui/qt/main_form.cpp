@@ -114,6 +114,13 @@ void TMainForm::ShowLibraryFailure(const std::string& text) {
     CardsTimer->stop();
     libraryFailed_ = true;
     close();
+    // The program ends with the last box. An About dialog that is still up is
+    // only hidden when it is closed, which does not end the application by
+    // itself.
+    if (AboutBoxFrm && AboutBoxFrm->isVisible())
+        connect(AboutBoxFrm, &QDialog::finished, this, [] { QCoreApplication::exit(1); });
+    else
+        QCoreApplication::exit(1);
 }
 
 void TMainForm::SetCardsTimer(bool on) {
