@@ -1,26 +1,40 @@
 #include "card_library.h"
 
-#include <QImage>
-#include <QImageReader>
-#include <QString>
-
 #include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <system_error>
+#include <vector>
 
+#include "bmp_decoder.h"
 #include "platform/file_paths.h"
 
 namespace quorvel {
 
 namespace {
 
-std::string Describe(const QImageReader& reader) {
-    switch (reader.error()) {
-    case QImageReader::DeviceError:
-        return "cannot be read (" + reader.errorString().toStdString() + ")";
-    default:
-        return "not a valid Windows bitmap (" + reader.errorString().toStdString() + ")";
-    }
+// No card bitmap comes near this; a file that does is not read into memory.
+constexpr std::uintmax_t kLargestBitmapFile = std::uintmax_t{160} << 20;
+
+// The whole file; throws CardLibraryError naming it when it cannot be read.
+std::vector<std::uint8_t> ReadFile(const std::string& path, const std::string& name) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec) throw CardLibraryError(name + ": cannot be read (" + ec.message() + ")");
+    if (size > kLargestBitmapFile)
+        throw CardLibraryError(name + ": not a valid Windows bitmap (a file of " +
+                               std::to_string(size) + " bytes)");
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw CardLibraryError(name + ": cannot be read (" + std::strerror(errno) + ")");
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (in.gcount() != static_cast<std::streamsize>(bytes.size()))
+        throw CardLibraryError(name + ": cannot be read (it ended after " +
+                               std::to_string(in.gcount()) + " of " + std::to_string(size) +
+                               " bytes)");
+    return bytes;
 }
 
 } // namespace
@@ -74,7 +88,6 @@ CardImageList LoadCardLibrary(const std::string& clientFolder, int clientKind) {
     const int stripHeight = profile ? profile->StripHeight : CardStripHeight;
     CardImageList library;
     library.reserve(CardLibrarySize);
-    QImage scratch;
     for (const CardFile& file : CardFileNames()) {
         const std::string expected = folder + file.name;
         // Under Wine the client's files may differ from these names in case.
@@ -82,24 +95,22 @@ CardImageList LoadCardLibrary(const std::string& clientFolder, int clientKind) {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec))
             throw CardLibraryError(expected + ": file not found");
-        QImageReader reader(QString::fromStdString(path));
-        reader.setFormat("bmp");
-        reader.setAutoDetectImageFormat(false);
-        if (!reader.read(&scratch)) throw CardLibraryError(expected + ": " + Describe(reader));
+        platform::RgbImage picture;
+        try {
+            picture = DecodeBitmap(ReadFile(path, expected));
+        } catch (const BitmapError& e) {
+            throw CardLibraryError(expected + ": " + e.what());
+        }
         // The strip is taken from pixel (1, 1) of the file's picture.
-        if (scratch.width() < stripWidth + 1 || scratch.height() < stripHeight + 1)
-            throw CardLibraryError(expected + ": the bitmap is " + std::to_string(scratch.width()) +
-                                   " x " + std::to_string(scratch.height()) +
+        if (picture.width < stripWidth + 1 || picture.height < stripHeight + 1)
+            throw CardLibraryError(expected + ": the bitmap is " + std::to_string(picture.width) +
+                                   " x " + std::to_string(picture.height) +
                                    " pixels, smaller than the " + std::to_string(stripWidth + 1) +
                                    " x " + std::to_string(stripHeight + 1) + " a card needs");
-        platform::RgbImage block(stripWidth, stripHeight);
-        for (int y = 0; y < stripHeight; ++y)
-            for (int x = 0; x < stripWidth; ++x)
-                block.At(x, y) = scratch.pixel(x + 1, y + 1) & 0x00FFFFFF;
         CardImage entry;
         entry.suit = file.suit;
         entry.rank = file.rank;
-        entry.picture = CardStripPicture(block, 0, 0, stripWidth, stripHeight);
+        entry.picture = CardStripPicture(picture, 1, 1, stripWidth, stripHeight);
         library.push_back(std::move(entry));
     }
     return library;

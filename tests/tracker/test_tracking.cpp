@@ -1,0 +1,210 @@
+// The hand-tracking loop against an in-memory table window: attaching,
+// following a hand stage by stage, the lost table, errors shown once, the
+// busy flag and the torn pass.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "deck.h"
+#include "fake_desktop.h"
+#include "fake_table.h"
+#include "recording_front_end.h"
+#include "tracker/hand_tracker.h"
+
+namespace quorvel {
+namespace {
+
+using testing::FakeTable;
+
+class Tracking : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        tracker_.FormCreate();
+        tracker_.Reader.Pause = [](int) {};
+    }
+    void Attach() {
+        tracker_.btnConnectClick();
+        ASSERT_TRUE(tracker_.Core.Connected);
+    }
+    bool BodyEmpty() const {
+        for (int col = 1; col < kGridCols; ++col)
+            for (int row = 1; row < kGridRows; ++row)
+                if (!tracker_.Core.View.Cells(col, row).empty()) return false;
+        return true;
+    }
+
+    platform::FakeDesktop desktop_;
+    FakeTable table_{desktop_};
+    testing::RecordingFrontEnd frontEnd_;
+    HandTracker tracker_{desktop_, frontEnd_};
+};
+
+TEST_F(Tracking, AttachStartsReadingAndArrangesWindowsButShowsNothingYet) {
+    const auto before = tracker_.Core.View.lblInfo;
+    Attach();
+    EXPECT_TRUE(frontEnd_.cardsTimerOn);
+    EXPECT_EQ(tracker_.Reader.CardLibrary.size(), 78u);
+    const auto placed = desktop_.GetWindowPlacement(table_.id);
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->left, 4);
+    EXPECT_EQ(placed->top, 0);
+    EXPECT_EQ(placed->Width(), deck::EmptyTable().width) << "not resized";
+    EXPECT_EQ(tracker_.Core.View.lblInfo, before) << "the first pass refreshes the display";
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.View.lblInfo, "Waiting for new hand");
+}
+
+TEST_F(Tracking, FollowsAHandStageByStage) {
+    Attach();
+    table_.Deal("Ah Kd");
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 2);
+    EXPECT_EQ(tracker_.Reader.PocketSeat, FakeTable::kPlayerSeat);
+    EXPECT_EQ(tracker_.Core.View.lblInfo, "Hand 11 of 169");
+    EXPECT_EQ(tracker_.Core.View.Caption, "   Ah Kd ");
+
+    table_.Deal("Ah Kd", "Tc Js 9h");
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 3);
+    EXPECT_EQ(tracker_.Core.View.lblHand, "High Card");
+    EXPECT_EQ(tracker_.Core.View.Cells(0, 0), "for River:");
+    EXPECT_EQ(tracker_.Core.View.lblInfo.rfind("Approx. Hand Value: ", 0), 0u);
+
+    table_.Deal("Ah Kd", "Tc Js 9h Qc");
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 4);
+    EXPECT_EQ(tracker_.Core.View.lblHand, "Straight");
+
+    table_.Deal("Ah Kd", "Tc Js 9h Qc 2d");
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 5);
+    EXPECT_EQ(tracker_.Core.View.Caption, "   Ah Kd Tc Js 9h Qc 2d ");
+
+    table_.Deal("");
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 0);
+    EXPECT_EQ(tracker_.Core.View.lblInfo, "Waiting for new hand");
+    EXPECT_TRUE(BodyEmpty());
+}
+
+TEST_F(Tracking, HandFirstSeenAtTheRiverIsNotPickedUp) {
+    Attach();
+    table_.Deal("Ah Kd", "Tc Js 9h Qc 2d");
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 0);
+    EXPECT_EQ(tracker_.Core.View.lblInfo, "Waiting for new hand");
+    EXPECT_TRUE(BodyEmpty());
+}
+
+TEST_F(Tracking, LostTableShowsNotConnectedAndStopsReading) {
+    Attach();
+    table_.Deal("Ah Kd", "Tc Js 9h");
+    tracker_.CardsTimerTimer();
+    desktop_.CloseWindow(table_.id);
+    tracker_.CardsTimerTimer();
+    EXPECT_FALSE(tracker_.Core.Connected);
+    EXPECT_FALSE(frontEnd_.cardsTimerOn);
+    EXPECT_EQ(tracker_.Core.Stage, 0);
+    EXPECT_EQ(tracker_.Core.View.lblInfo, "Not connected to any poker table");
+    EXPECT_EQ(tracker_.Core.View.lblHand, "");
+    EXPECT_EQ(tracker_.Core.View.Caption, "Quorvel for PartyPoker and EmpirePoker");
+    EXPECT_TRUE(BodyEmpty());
+    EXPECT_EQ(tracker_.Core.View.Memo1.back(), "Disconnected.");
+}
+
+TEST_F(Tracking, ErrorInAPassIsShownOnceAndTrackingGoesOn) {
+    Attach();
+    table_.Deal("Ah Kd");
+    // A library picture of the wrong size makes every comparison fail.
+    const auto library = tracker_.Reader.CardLibrary;
+    tracker_.Reader.CardLibrary.front().picture = HalftonePicture(3, 3, kHalftoneWhite);
+    tracker_.CardsTimerTimer();
+    tracker_.CardsTimerTimer();
+    ASSERT_EQ(frontEnd_.errors.size(), 1u) << "a lasting error shows one box, not one a second";
+    EXPECT_EQ(frontEnd_.errors[0], "Bitmap sizes should be the same");
+    EXPECT_FALSE(tracker_.Core.TickBusy);
+    tracker_.Reader.CardLibrary = library;
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 2) << "the next pass works again";
+    EXPECT_EQ(tracker_.Core.View.lblInfo, "Hand 11 of 169");
+}
+
+TEST_F(Tracking, PassThatCatchesTheTableRepaintingIsDropped) {
+    std::vector<std::string> log;
+    tracker_.Core.LogSink = [&](std::string_view line) { log.emplace_back(line); };
+    Attach();
+    table_.Deal("Ah Kd");
+    tracker_.CardsTimerTimer();
+    table_.Deal("Ah Kd", "Tc Js 9h Qc 2d");
+    tracker_.CardsTimerTimer();
+    ASSERT_EQ(tracker_.Core.Stage, 5);
+    const auto river = tracker_.Core.View;
+
+    // The hand is cleared just after the pass read the pockets and the first
+    // board card: old pockets with an empty board would read as a new hand.
+    int pauses = 0;
+    tracker_.Reader.Pause = [&](int) {
+        if (++pauses == 1) table_.Deal("");
+    };
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 5);
+    EXPECT_EQ(tracker_.Core.View.Caption, river.Caption) << "nothing is refreshed";
+    EXPECT_EQ(tracker_.Core.View.sg, river.sg);
+    EXPECT_NE(std::find(log.begin(), log.end(), "table changed while read, pass dropped"),
+              log.end());
+
+    tracker_.Reader.Pause = [](int) {};
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 0);
+    EXPECT_EQ(tracker_.Core.View.lblInfo, "Waiting for new hand");
+}
+
+TEST_F(Tracking, RiverHandCaughtHalfDrawnIsNotPickedUp) {
+    Attach();
+    tracker_.CardsTimerTimer();
+    // The table finishes drawing a river hand just after the pass read its
+    // board: the pass saw three board cards only, as on a flop.
+    table_.Deal("Ah Kd", "Tc Js 9h");
+    int pauses = 0;
+    tracker_.Reader.Pause = [&](int) {
+        if (++pauses == 5) table_.Deal("Ah Kd", "Tc Js 9h Qc 2d");
+    };
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 0);
+    EXPECT_EQ(tracker_.Core.View.lblInfo, "Waiting for new hand");
+    EXPECT_TRUE(BodyEmpty());
+    tracker_.Reader.Pause = [](int) {};
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 0) << "the settled table is a hand first seen at the river";
+}
+
+TEST_F(Tracking, BusyTickDoesNothing) {
+    Attach();
+    table_.Deal("Ah Kd");
+    tracker_.Core.TickBusy = true;
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 0);
+    EXPECT_TRUE(tracker_.Core.TickBusy);
+    tracker_.Core.TickBusy = false;
+}
+
+TEST_F(Tracking, MissingCardBitmapsEndTheProgramWithTheMessage) {
+    desktop_.AddProcess(FakeTable::kPid, "quorvel-demo-table", "/nonexistent/client/poker");
+    tracker_.btnConnectClick();
+    const auto& failures = frontEnd_.libraryFailures;
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].rfind("Sorry, but an error occured. Please email following to "
+                                "support@quorvel.example  [Error: ",
+                                0),
+              0u)
+        << failures[0];
+    EXPECT_NE(failures[0].find("/nonexistent/client/PartyPoker/Images/Ac.bmp"), std::string::npos)
+        << failures[0];
+    EXPECT_EQ(failures[0].back(), ']');
+    EXPECT_FALSE(frontEnd_.cardsTimerOn);
+    EXPECT_TRUE(frontEnd_.errors.empty()) << "the failure is not a pass error";
+    EXPECT_TRUE(tracker_.Ended());
+}
+
+} // namespace
+} // namespace quorvel
