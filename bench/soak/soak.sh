@@ -25,14 +25,15 @@ repo="$(cd "$here/../.." && pwd)"
 
 report() {
     # Times within a pass, from its stamped trace lines: "We play at position" once
-    # the seat with face-up cards is found, "cardtimer-pockets recognized" once the
+    # the seat with face-up cards is found, "recognize pockets, recognized" once the
     # two pocket strips are captured and matched, and "update hand name" once the
-    # five board strips are captured (each followed by a 5 ms pause) and matched,
-    # which only a pass that changes the stage writes.
+    # five board strips are captured (each followed by a 5 ms pause), matched and
+    # read again to tell a table that changed meanwhile, which only a pass that
+    # changes the stage writes.
     rm -f "$out"/pass-*-ms.txt
     awk -v out="$out" '
         $2 == "log:" && $3 == "We" && $4 == "play" { a = $1; b = ""; next }
-        $2 == "log:" && $3 == "cardtimer-pockets" && a != "" {
+        $2 == "log:" && $3 == "recognize" && $4 == "pockets," && a != "" {
             b = $1; printf "%.3f\n", (b - a) * 1000 > (out "/pass-pockets-ms.txt"); next
         }
         $2 == "log:" && $3 == "update" && $6 == "poz:" && $7 >= 2 && b != "" {

@@ -1,5 +1,6 @@
 #include "card_library.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -69,15 +70,13 @@ std::vector<CardFile> CardFileNames() {
 HalftonePicture CardStripPicture(const platform::RgbImage& source, int left, int top, int width,
                                  int height) {
     HalftonePicture picture(width + 1, height + 1, kHalftoneWhite);
-    for (int y = 0; y < height; ++y) {
-        const int sy = top + y;
-        if (sy < 0 || sy >= source.height) continue;
-        for (int x = 0; x < width; ++x) {
-            const int sx = left + x;
-            if (sx < 0 || sx >= source.width) continue;
-            picture.At(x, y) = HalftoneIndex(source.At(sx, sy));
-        }
-    }
+    // The part of the strip that lies within the source, row by row.
+    const int x0 = std::max(0, -left), x1 = std::min(width, source.width - left);
+    const int y0 = std::max(0, -top), y1 = std::min(height, source.height - top);
+    if (x0 >= x1) return picture;
+    for (int y = y0; y < y1; ++y)
+        HalftoneIndices(source.pixels.data() + std::size_t(top + y) * source.width + left + x0,
+                        picture.bits.data() + std::size_t(y) * picture.stride + x0, x1 - x0);
     return picture;
 }
 

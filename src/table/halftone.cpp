@@ -87,17 +87,29 @@ const std::array<std::uint32_t, 256>& HalftonePalette() {
     return GetTables().palette;
 }
 
-std::uint8_t HalftoneIndex(std::uint32_t rgb) {
-    const Tables& t = GetTables();
+namespace {
+std::uint8_t IndexIn(const Tables& t, std::uint32_t rgb) {
     const std::uint32_t r = (rgb >> 16) & 0xFF, g = (rgb >> 8) & 0xFF, b = rgb & 0xFF;
     if (r == g && g == b) return t.grey[r];
     return t.cube[t.level[r] * 36 + t.level[g] * 6 + t.level[b]];
+}
+} // namespace
+
+std::uint8_t HalftoneIndex(std::uint32_t rgb) {
+    return IndexIn(GetTables(), rgb);
+}
+
+void HalftoneIndices(const std::uint32_t* rgb, std::uint8_t* out, int count) {
+    // A capture reduces a few hundred pixels at a time: the tables once for all.
+    const Tables& t = GetTables();
+    for (int i = 0; i < count; ++i) out[i] = IndexIn(t, rgb[i]);
 }
 
 HalftonePicture ReduceToHalftone(const platform::RgbImage& picture) {
     HalftonePicture out(picture.width, picture.height, kHalftoneWhite);
     for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x) out.At(x, y) = HalftoneIndex(picture.At(x, y));
+        HalftoneIndices(picture.pixels.data() + std::size_t(y) * picture.width,
+                        out.bits.data() + std::size_t(y) * out.stride, picture.width);
     return out;
 }
 

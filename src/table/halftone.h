@@ -40,6 +40,9 @@ std::uint8_t HalftoneIndex(std::uint32_t rgb);
 // Index of white.
 inline constexpr std::uint8_t kHalftoneWhite = 255;
 
+// The palette indices of count colours (0x00RRGGBB), into out.
+void HalftoneIndices(const std::uint32_t* rgb, std::uint8_t* out, int count);
+
 // Reduces every pixel of an RGB picture.
 HalftonePicture ReduceToHalftone(const platform::RgbImage& picture);
 

@@ -1,5 +1,6 @@
 #include "recognizer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
@@ -117,9 +118,15 @@ void TableReader::getCardPic(int k) {
         platform::DeviceContext dc = desktop_.GetDC(TableWindow);
         auto strip =
             desktop_.CopyRect(dc, p.BoardCardLeft[k], p.BoardCardTop, p.StripWidth, p.StripHeight);
-        for (int y = 0; y < p.StripHeight && y < PreviewHeight; ++y)
-            for (int x = 0; x < p.StripWidth && PreviewLeft[k] + x < PreviewWidth; ++x)
-                imKarte.At(PreviewLeft[k] + x, y) = strip ? strip->At(x, y) : 0x00FFFFFF;
+        const int rows = std::min(p.StripHeight, PreviewHeight);
+        const int columns = std::min(p.StripWidth, PreviewWidth - PreviewLeft[k]);
+        for (int y = 0; y < rows; ++y) {
+            std::uint32_t* row = &imKarte.At(PreviewLeft[k], y);
+            if (strip)
+                std::copy_n(strip->pixels.data() + std::size_t(y) * strip->width, columns, row);
+            else
+                std::fill_n(row, columns, 0x00FFFFFFu);
+        }
         CaptureBuffers[k - 1].picture = PictureOf(strip, p);
     }
     if (Pause) Pause(5);
