@@ -36,6 +36,22 @@ void MarkSeen(CalcContext& calc, const TKarta& card) {
     if (card.Rank >= 1 && card.Rank <= 13 && n >= 1 && n <= kDeckSize) calc.SeenCards[n] = 1;
 }
 
+// Writes the recognised cards into table cards first, first + 1, ...; a card
+// that was not recognised keeps what it held. How many were recognised.
+template <std::size_t N>
+int WriteRecognised(std::array<TKarta, 8>& table, int first,
+                    const std::array<std::optional<TKarta>, N>& cards) {
+    int count = 0;
+    for (std::size_t k = 0; k < N; ++k) {
+        if (!cards[k]) continue;
+        TKarta& card = table[first + k];
+        card.SetRank(cards[k]->Rank);
+        card.SetSuit(cards[k]->Suit);
+        ++count;
+    }
+    return count;
+}
+
 void ClearGridBody(WindowModel& view) {
     for (int col = 1; col < kGridCols; ++col)
         for (int row = 1; row < kGridRows; ++row) view.Cells(col, row).clear();
@@ -423,28 +439,14 @@ void MainCore::TableLost() {
 
 bool MainCore::ApplyPockets(const std::array<std::optional<TKarta>, 2>& pockets) {
     const Operation op(*this);
-    int count = 0;
-    for (int k = 0; k < 2; ++k) {
-        if (!pockets[k]) continue;
-        TableCards[k + 1].SetRank(pockets[k]->Rank);
-        TableCards[k + 1].SetSuit(pockets[k]->Suit);
-        ++count;
-    }
-    if (count < 2) return false;
+    if (WriteRecognised(TableCards, 1, pockets) < 2) return false;
     if (Stage < kStageFlop) ShowPreflopRank();
     return true;
 }
 
 void MainCore::ApplyBoard(const std::array<std::optional<TKarta>, 5>& board) {
     const Operation op(*this);
-    int count = 0;
-    for (int p = 0; p < 5; ++p) {
-        if (!board[p]) continue;
-        TableCards[p + 3].SetRank(board[p]->Rank);
-        TableCards[p + 3].SetSuit(board[p]->Suit);
-        ++count;
-    }
-    SetStageFromBoardCount(count);
+    SetStageFromBoardCount(WriteRecognised(TableCards, 3, board));
 }
 
 void MainCore::ApplyReading(const TableReading& reading) {

@@ -224,17 +224,30 @@ class EndToEnd : public ::testing::Test {
     }
 
     // A demo table run from a copy in a client folder of the test's own, with
-    // its deck, so that the test can take card pictures away once the table is
-    // up (it has read them by then). Returns the folder in `folder`.
-    Process* StartDemoCopy(const std::string& name, std::vector<std::string> args,
-                           fs::path& folder) {
-        folder = fs::path(tmp_) / "client";
+    // its deck; once the table is up (it has read its deck by then) the folder
+    // loses the ace of clubs, the first picture Quorvel reads. The picture's
+    // path goes to `missing`.
+    Process* StartTableWithoutCardPictures(fs::path& missing) {
+        const fs::path folder = fs::path(tmp_) / "client";
         const fs::path demo(QUORVEL_DEMO_TABLE);
         fs::create_directories(folder);
         fs::copy_file(demo, folder / "party-table");
         fs::copy(demo.parent_path() / "PartyPoker", folder / "PartyPoker",
                  fs::copy_options::recursive);
-        return StartDemo(name, std::move(args), (folder / "party-table").string());
+        Process* table = StartDemo("table without cards", {"--seed", "7", "--step-ms", "2000"},
+                                   (folder / "party-table").string());
+        missing = folder / "PartyPoker/Images/Ac.bmp";
+        return table && fs::remove(missing) ? table : nullptr;
+    }
+
+    // After a failed card library the About dialog is Quorvel's last window:
+    // OK on it ends the program, with status 1.
+    void CloseAboutAndExpectTheEnd() {
+        EXPECT_FALSE(quorvel_->Exited()) << "the program ended under the About dialog";
+        ASSERT_TRUE(CloseAbout()) << "the About dialog did not close on OK";
+        ASSERT_TRUE(quorvel_->WaitExit(5s)) << "the program lingers with no window";
+        EXPECT_TRUE(WIFEXITED(quorvel_->ExitStatus()) && WEXITSTATUS(quorvel_->ExitStatus()) == 1)
+            << "wait status " << quorvel_->ExitStatus();
     }
 
     // Starts quorvel-calc --follow with the extra arguments; its first line
@@ -898,11 +911,8 @@ int StageNumber(const std::string& stage) {
 // it attaches while the About dialog is up, says so in a message box, and once
 // that box and the About dialog are both closed the program ends.
 TEST_F(EndToEnd, MissingCardPicturesWhileTheAboutDialogIsUpEndTheProgramOnceBothAreClosed) {
-    fs::path client;
-    Process* demo =
-        StartDemoCopy("table without cards", {"--seed", "7", "--step-ms", "2000"}, client);
-    ASSERT_TRUE(demo) << "the demo table did not show its window:\n" << Timeline();
-    ASSERT_TRUE(fs::remove(client / "PartyPoker/Images/Ac.bmp"));
+    fs::path missing;
+    ASSERT_TRUE(StartTableWithoutCardPictures(missing)) << "no table:\n" << Timeline();
 
     Process* q = StartQuorvel();
     ASSERT_TRUE(q) << "Quorvel did not start:\n" << ErrText(q);
@@ -922,12 +932,7 @@ TEST_F(EndToEnd, MissingCardPicturesWhileTheAboutDialogIsUpEndTheProgramOnceBoth
     })) << "the main window stayed after the message";
     const auto dialog = x_->Info(*about);
     EXPECT_TRUE(dialog && dialog->viewable) << "the About dialog went with the main window";
-    EXPECT_FALSE(q->Exited()) << "the program ended under the About dialog";
-
-    ASSERT_TRUE(CloseAbout()) << "the About dialog did not close on OK";
-    ASSERT_TRUE(q->WaitExit(5s)) << "the program lingers with no window";
-    EXPECT_TRUE(WIFEXITED(q->ExitStatus()) && WEXITSTATUS(q->ExitStatus()) == 1)
-        << "wait status " << q->ExitStatus();
+    CloseAboutAndExpectTheEnd();
 }
 
 // The same with the About dialog opened again from its link, long after
@@ -944,21 +949,13 @@ TEST_F(EndToEnd, MissingCardPicturesWhileTheAboutDialogIsOpenedAgainEndTheProgra
         return x_->WindowOfSize(q->Pid(), kAboutWidth, kAboutHeight).has_value();
     })) << "the About link did not open the dialog";
 
-    fs::path client;
+    fs::path missing;
     const auto opened = Clock::now();
-    Process* demo =
-        StartDemoCopy("table without cards", {"--seed", "7", "--step-ms", "2000"}, client);
-    ASSERT_TRUE(demo) << "the demo table did not show its window:\n" << Timeline();
-    ASSERT_TRUE(fs::remove(client / "PartyPoker/Images/Ac.bmp"));
+    ASSERT_TRUE(StartTableWithoutCardPictures(missing)) << "no table:\n" << Timeline();
     const auto attach = WaitFor(q->Err(), kAttached, opened, opened + 8s);
     ASSERT_TRUE(attach) << "Quorvel did not attach to the table";
     ASSERT_TRUE(CloseMessageBox(attach->time + 5s)) << "no message box came up";
-    EXPECT_FALSE(q->Exited()) << "the program ended under the About dialog";
-
-    ASSERT_TRUE(CloseAbout()) << "the About dialog did not close on OK";
-    ASSERT_TRUE(q->WaitExit(5s)) << "the program lingers with no window";
-    EXPECT_TRUE(WIFEXITED(q->ExitStatus()) && WEXITSTATUS(q->ExitStatus()) == 1)
-        << "wait status " << q->ExitStatus();
+    CloseAboutAndExpectTheEnd();
 }
 
 // quorvel-calc --follow runs the window's loop without the window: it attaches
@@ -1047,11 +1044,8 @@ TEST_F(EndToEnd, FollowPrintsEachStageAsTheWindowShowsIt) {
 // --follow at a table without its card pictures: the window's message on
 // standard error and status 1. With --follow-seconds it stops by itself.
 TEST_F(EndToEnd, FollowAtATableWithoutItsCardPicturesFailsWithTheWindowsMessage) {
-    fs::path client;
-    Process* demo =
-        StartDemoCopy("table without cards", {"--seed", "7", "--step-ms", "2000"}, client);
-    ASSERT_TRUE(demo) << "the demo table did not show its window:\n" << Timeline();
-    ASSERT_TRUE(fs::remove(client / "PartyPoker/Images/Ac.bmp"));
+    fs::path missing;
+    ASSERT_TRUE(StartTableWithoutCardPictures(missing)) << "no table:\n" << Timeline();
 
     // Over before the first connect attempt (3 s): the start-up line only.
     const auto shortRun =
@@ -1069,8 +1063,7 @@ TEST_F(EndToEnd, FollowAtATableWithoutItsCardPicturesFailsWithTheWindowsMessage)
     ASSERT_EQ(err.size(), 1u) << ErrText(f);
     EXPECT_EQ(err[0].text, "Sorry, but an error occured. Please email following to "
                            "support@quorvel.example  [Error: " +
-                               (client / "PartyPoker/Images/Ac.bmp").string() +
-                               ": file not found]");
+                               missing.string() + ": file not found]");
     EXPECT_GE(err[0].time - followStart_, 2500ms) << "before the first connect attempt";
 }
 

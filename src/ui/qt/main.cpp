@@ -19,6 +19,13 @@
 #include "main_form.h"
 #include "tracker/trace.h"
 
+// Qt's X11 plugin connects to D-Bus, and libdbus keeps a buffer for the life
+// of the process that LeakSanitizer would report at exit. Read only by
+// sanitizer builds.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n";
+}
+
 namespace {
 
 void DiscardQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
