@@ -16,7 +16,7 @@ calc="$bin/src/ui/qt/quorvel"
 
 echo
 echo "\$ quorvel-calc Ah Kd 7c 8s 9h"
-"$bin/tools/quorvel-calc" Ah Kd 7c 8s 9h
+"$bin/tools/quorvel-calc/quorvel-calc" Ah Kd 7c 8s 9h
 echo
 
 pids=()
