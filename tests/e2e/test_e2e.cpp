@@ -312,6 +312,35 @@ class EndToEnd : public ::testing::Test {
         return stages;
     }
 
+    // Where a walk through the demo's stages has got to.
+    struct StageWalk {
+        std::size_t next = 0; // the stage to look at next
+        int followedHand = -1;
+    };
+
+    // Waits for the demo's next stage that a reader attached at `from` follows:
+    // a hand from its pockets on, and the pauses between hands (stages of the
+    // hand under way at the attach are passed over). Nothing once the demo has
+    // ended or the deadline has passed.
+    static std::optional<DemoStage> NextFollowedStage(const Process& demo, StageWalk& walk,
+                                                      Clock::time_point from,
+                                                      Clock::time_point deadline) {
+        while (Clock::now() < deadline) {
+            const auto stages = Stages(demo);
+            if (walk.next >= stages.size()) {
+                if (demo.Out().Closed()) return std::nullopt;
+                std::this_thread::sleep_for(10ms);
+                continue;
+            }
+            const DemoStage s = stages[walk.next++];
+            if (s.time < from) continue;
+            if (s.stage == "pockets") walk.followedHand = s.hand;
+            if (s.stage != "none" && s.hand != walk.followedHand) continue;
+            return s;
+        }
+        return std::nullopt;
+    }
+
     // Quorvel's views so far, each line parsed once; the reference holds until
     // the next call.
     const std::vector<View>& Views() const {
@@ -571,32 +600,19 @@ TEST_F(EndToEnd, FollowsFixedSeedHandsStageByStage) {
         Expected expected;
     };
     std::vector<Checked> checked;
-    int followedHand = -1;
     bool toggled = false;
     int captionChecks = 0;
-    std::size_t next = 0;
-    // When the stage after stage `next - 1` began, once it has.
+    StageWalk walk;
+    // When the stage after the one being judged began, once it has.
     auto nextBegan = [&]() -> std::optional<Clock::time_point> {
         const auto stages = Stages(*demo);
-        if (stages.size() > next) return stages[next].time;
+        if (stages.size() > walk.next) return stages[walk.next].time;
         return demo->Out().ClosedAt();
     };
 
     const auto giveUp = Clock::now() + 60s;
-    while (Clock::now() < giveUp) {
-        const auto stages = Stages(*demo);
-        if (next >= stages.size()) {
-            if (demo->Out().Closed()) break;
-            std::this_thread::sleep_for(10ms);
-            continue;
-        }
-        const DemoStage s = stages[next++];
-        // A hand is followed from its pockets on, once attached; stages of the
-        // hand under way at the attach are not judged.
-        if (s.time < attach->time) continue;
-        if (s.stage == "pockets") followedHand = s.hand;
-        if (s.stage != "none" && s.hand != followedHand) continue;
-
+    while (const auto stage = NextFollowedStage(*demo, walk, attach->time, giveUp)) {
+        const DemoStage s = *stage;
         const Expected e = ExpectFor(s, s.stage != "pockets" || !CalculatedBefore(s.time));
         std::optional<View> seen;
         PollUntil(s.time + 3s, [&] {
@@ -980,21 +996,11 @@ TEST_F(EndToEnd, FollowPrintsEachStageAsTheWindowShowsIt) {
 
     // Every stage of the hands dealt from 4.5 s on (the attach comes at 3 s, the
     // first pass a second later), from their pockets.
-    const auto followedFrom = followStart_ + 4500ms;
-    int followedHand = -1, checked = 0;
-    std::size_t next = 0;
+    int checked = 0;
+    StageWalk walk;
     const auto giveUp = Clock::now() + 60s;
-    while (Clock::now() < giveUp) {
-        const auto stages = Stages(*demo);
-        if (next >= stages.size()) {
-            if (demo->Out().Closed()) break;
-            std::this_thread::sleep_for(10ms);
-            continue;
-        }
-        const DemoStage s = stages[next++];
-        if (s.time < followedFrom) continue;
-        if (s.stage == "pockets") followedHand = s.hand;
-        if (s.stage != "none" && s.hand != followedHand) continue;
+    while (const auto stage = NextFollowedStage(*demo, walk, followStart_ + 4500ms, giveUp)) {
+        const DemoStage s = *stage;
         const Expected e = ExpectFor(s, false);
         std::optional<View> seen;
         PollUntil(s.time + 3s, [&] {

@@ -83,10 +83,11 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("quorvel-demo-table");
 
     const quorvel::ClientProfile& client = *quorvel::ProfileOfKind(options.clientKind);
-    const QString folder = QString::fromStdString(FolderOf(self)) +
-                           QString::fromLatin1(client.ImagesSubfolder.data(),
-                                               static_cast<qsizetype>(client.ImagesSubfolder.size())) +
-                           "/";
+    const QString folder =
+        QString::fromStdString(FolderOf(self)) +
+        QString::fromLatin1(client.ImagesSubfolder.data(),
+                            static_cast<qsizetype>(client.ImagesSubfolder.size())) +
+        "/";
     Deck deck;
     deck.fourColour = options.fourColour;
     if (!LoadDeck(folder, client, deck, message))

@@ -18,7 +18,7 @@ struct Options {
     int stepMs = 3000;                 // time each stage stays on the table
     std::optional<std::uint32_t> seed; // none: a random seed, printed
     int seat = 0;                      // the player's seat 1..10, 0 random each hand
-    int clientKind = kPartyPoker; // a kind of the built-in client profiles
+    int clientKind = kPartyPoker;      // a kind of the built-in client profiles
     bool startAtRiver = false;
     bool playMoney = false;
     bool backs = true;

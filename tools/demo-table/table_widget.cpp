@@ -174,10 +174,10 @@ void TableWidget::PaintTable(QPainter& painter) {
     const QSize card = deck_.faces[0].size();
     painter.setPen(QPen(kFeltLine, 1));
     for (int k = BoardCount(state_.stage); k < 5; ++k)
-        painter.drawRoundedRect(
-            QRectF(client_.BoardCardLeft[k + 1] - 0.5, client_.BoardCardTop - 0.5,
-                   card.width() - 1, card.height() - 1),
-            4, 4);
+        painter.drawRoundedRect(QRectF(client_.BoardCardLeft[k + 1] - 0.5,
+                                       client_.BoardCardTop - 0.5, card.width() - 1,
+                                       card.height() - 1),
+                                4, 4);
 
     QFont info("Liberation Sans");
     info.setPixelSize(12);
