@@ -52,6 +52,18 @@ int WriteRecognised(std::array<TKarta, 8>& table, int first,
     return count;
 }
 
+// A position not recognised before one that was.
+bool HasGap(const std::array<std::optional<TKarta>, 5>& board) {
+    bool missing = false;
+    for (const auto& card : board) {
+        if (!card)
+            missing = true;
+        else if (missing)
+            return true;
+    }
+    return false;
+}
+
 void ClearGridBody(WindowModel& view) {
     for (int col = 1; col < kGridCols; ++col)
         for (int row = 1; row < kGridRows; ++row) view.Cells(col, row).clear();
@@ -464,6 +476,11 @@ void MainCore::ApplyReading(const TableReading& reading) {
         // pass is dropped and the next one reads again.
         if (reading.torn) {
             Log("table changed while read, pass dropped");
+            Stage = previous;
+        } else if (HasGap(reading.board)) {
+            // A board card that was not read (half drawn, covered) before one
+            // that was: the count would build a stage on a card nobody saw.
+            Log("board read with a gap, pass dropped");
             Stage = previous;
         }
     }

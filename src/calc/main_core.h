@@ -102,8 +102,8 @@ class MainCore {
 
     // One pass of the cards timer over what the card reader saw: a lost table
     // disconnects, recognised cards become table cards, their number sets the
-    // stage, a torn reading keeps the stage, and the display is refreshed as
-    // FinishPass does.
+    // stage, a torn reading or a board with a gap keeps the stage, and the
+    // display is refreshed as FinishPass does.
     void ApplyReading(const TableReading& reading);
     // Writes the recognised pocket cards into table cards 1 and 2; with both
     // recognised before the flop, shows the preflop rank. True when both were.

@@ -186,11 +186,22 @@ struct X11Desktop::Impl {
         return false;
     }
 
-    // left, right, top, bottom decorations the window manager adds.
-    std::array<long, 4> FrameExtents(Window w) {
+    // left, right, top, bottom decorations the window manager adds. Any client
+    // can set the property: values that do not fit on the screen are not
+    // decorations, and the window counts as having none.
+    std::array<int, 4> FrameExtents(Window w) {
         auto p = GetProperty(w, netFrameExtents, XA_CARDINAL, 4);
-        if (p && p->items.size() == 4) return {p->items[0], p->items[1], p->items[2], p->items[3]};
-        return {0, 0, 0, 0};
+        if (!p || p->items.size() != 4) return {0, 0, 0, 0};
+        const int screen = DefaultScreen(display);
+        const long limits[4] = {DisplayWidth(display, screen), DisplayWidth(display, screen),
+                                DisplayHeight(display, screen), DisplayHeight(display, screen)};
+        std::array<int, 4> extents{};
+        for (int i = 0; i < 4; ++i) {
+            const long value = p->items[static_cast<std::size_t>(i)];
+            if (value < 0 || value > limits[i]) return {0, 0, 0, 0};
+            extents[static_cast<std::size_t>(i)] = static_cast<int>(value);
+        }
+        return extents;
     }
 };
 
@@ -320,10 +331,10 @@ std::optional<WindowRect> X11Desktop::GetWindowPlacement(WindowId window) {
     auto [left, right, top, bottom] = d.FrameExtents(window);
     const int border = attributes.border_width;
     WindowRect rect;
-    rect.left = rootX - border - static_cast<int>(left);
-    rect.top = rootY - border - static_cast<int>(top);
-    rect.right = rootX + attributes.width + border + static_cast<int>(right);
-    rect.bottom = rootY + attributes.height + border + static_cast<int>(bottom);
+    rect.left = rootX - border - left;
+    rect.top = rootY - border - top;
+    rect.right = rootX + attributes.width + border + right;
+    rect.bottom = rootY + attributes.height + border + bottom;
     return rect;
 }
 
@@ -338,8 +349,8 @@ bool X11Desktop::SetWindowPlacement(WindowId window, const WindowRect& rect) {
     }
     auto [left, right, top, bottom] = d.FrameExtents(window);
     const int border = attributes.border_width;
-    const int width = rect.Width() - static_cast<int>(left + right) - 2 * border;
-    const int height = rect.Height() - static_cast<int>(top + bottom) - 2 * border;
+    const int width = rect.Width() - (left + right) - 2 * border;
+    const int height = rect.Height() - (top + bottom) - 2 * border;
     if (width <= 0 || height <= 0) return false;
 
     if (d.WmSupports(d.netMoveResizeWindow)) {

@@ -248,8 +248,9 @@ TEST_F(Core, ReadingAppliedToTheStateOfTheWindow) {
          5,
          "   Ah Kd 7c 8s 9h Tc Js ",
          nullptr},
-        // The third flop card keeps what the last hand left there.
-        {"three board cards at any positions",
+        // A board card not read before one that was: no stage is built on the
+        // card the last hand left there (it would read "   Ah Kd 7c 8s 4c ").
+        {"a board with a gap keeps the stage",
          true,
          {"Qs Js", "Qs Js 2h 3d 4c", "Ah Kd"},
          [&] {
@@ -257,8 +258,20 @@ TEST_F(Core, ReadingAppliedToTheStateOfTheWindow) {
              r.board[2].reset();
              return r;
          },
+         2,
+         "   Ah Kd ",
+         "Hand 11 of 169"},
+        {"a board read up to its last card keeps the count's rule",
+         true,
+         {"Ah Kd"},
+         [&] {
+             TableReading r = cards("Ah Kd 7c 8s 2h 9h 3c");
+             r.board[3].reset();
+             r.board[4].reset();
+             return r;
+         },
          3,
-         "   Ah Kd 7c 8s 4c ",
+         "   Ah Kd 7c 8s 2h ",
          nullptr},
     };
     for (const Case& c : cases) {

@@ -227,6 +227,42 @@ TEST_F(X11DesktopTest, PlacementReadsAndSetsTheOuterRectangle) {
     EXPECT_FALSE(desktop_->SetWindowPlacement(window.id(), WindowRect{4, 0, 4, 120}));
 }
 
+// Any client can set _NET_FRAME_EXTENTS: values beyond the screen's size are
+// not decorations and must not reach the arithmetic of the placement.
+TEST_F(X11DesktopTest, FrameExtentsBeyondTheScreenAreIgnored) {
+    struct Case {
+        const char* name;
+        long values[4]; // left, right, top, bottom
+        WindowRect placement;
+        bool ignored;
+    };
+    const Case cases[] = {
+        {"sane decorations count", {4, 4, 20, 4}, {96, 30, 304, 174}, false},
+        {"2^31 on the left", {2147483648L, 0, 0, 0}, {100, 50, 300, 170}, true},
+        {"all ones",
+         {0xFFFFFFFFL, 0xFFFFFFFFL, 0xFFFFFFFFL, 0xFFFFFFFFL},
+         {100, 50, 300, 170},
+         true},
+        {"taller than the screen", {0, 0, 0, 100000}, {100, 50, 300, 170}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWindow window(100, 50, RgbImage(200, 120, 0));
+        window.Map();
+        Display* display = window.display();
+        XChangeProperty(display, window.id(), XInternAtom(display, "_NET_FRAME_EXTENTS", False),
+                        XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(c.values), 4);
+        XSync(display, False);
+        EXPECT_EQ(desktop_->GetWindowPlacement(window.id()), c.placement);
+        if (!c.ignored) continue;
+        // Without decorations the window itself is placed, at its own size.
+        ASSERT_TRUE(desktop_->SetWindowPlacement(window.id(), WindowRect{4, 0, 204, 120}));
+        XSync(display, False);
+        EXPECT_EQ(desktop_->GetWindowPlacement(window.id()), (WindowRect{4, 0, 204, 120}));
+    }
+}
+
 // The table layout with the deck's bitmaps, read back as the recogniser does.
 class X11TableTest : public X11DesktopTest {
   protected:

@@ -178,6 +178,33 @@ TEST_F(Tracking, RiverHandCaughtHalfDrawnIsNotPickedUp) {
     EXPECT_EQ(tracker_.Core.Stage, 0) << "the settled table is a hand first seen at the river";
 }
 
+// Something laid over the third flop card while the turn is out: three board
+// cards are read, but not the first three, so the pass builds no flop on the
+// card the last hand left at that place.
+TEST_F(Tracking, BoardReadWithAGapKeepsTheStage) {
+    std::vector<std::string> log;
+    tracker_.Core.LogSink = [&](std::string_view line) { log.emplace_back(line); };
+    Attach();
+    table_.Deal("Ah Kd");
+    tracker_.CardsTimerTimer();
+    ASSERT_EQ(tracker_.Core.Stage, 2);
+    table_.Deal("Ah Kd", "Tc Js 9h Qc");
+    platform::FakeWindow* w = desktop_.Window(table_.id);
+    const ClientProfile& p = kPartyPokerProfile;
+    for (int y = 0; y < p.StripHeight; ++y)
+        for (int x = 0; x < p.StripWidth; ++x)
+            w->pixels.At(p.BoardCardLeft[3] + x, p.BoardCardTop + y) = 0x303030;
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 2);
+    EXPECT_EQ(tracker_.Core.View.Caption, "   Ah Kd ") << "nothing is refreshed";
+    EXPECT_NE(std::find(log.begin(), log.end(), "board read with a gap, pass dropped"), log.end());
+
+    table_.Deal("Ah Kd", "Tc Js 9h Qc");
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 4) << "the next pass reads again";
+    EXPECT_EQ(tracker_.Core.View.Caption, "   Ah Kd Tc Js 9h Qc ");
+}
+
 TEST_F(Tracking, BusyTickDoesNothing) {
     Attach();
     table_.Deal("Ah Kd");
