@@ -19,6 +19,23 @@ namespace {
 // No card bitmap comes near this; a file that does is not read into memory.
 constexpr std::uintmax_t kLargestBitmapFile = std::uintmax_t{160} << 20;
 
+// Throws CardLibraryError naming the file and the system's reason when there
+// is no bitmap file to read at path: missing, unreachable, a folder, a FIFO
+// (which would block the read), a loop of links.
+void CheckCardFile(const std::string& path, const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found)
+        throw CardLibraryError(name + ": file not found");
+    if (ec) throw CardLibraryError(name + ": cannot be read (" + ec.message() + ")");
+    if (status.type() == fs::file_type::directory)
+        throw CardLibraryError(name + ": cannot be read (" +
+                               std::make_error_code(std::errc::is_a_directory).message() + ")");
+    if (status.type() != fs::file_type::regular)
+        throw CardLibraryError(name + ": cannot be read (not a regular file)");
+}
+
 // The whole file; throws CardLibraryError naming it when it cannot be read.
 std::vector<std::uint8_t> ReadFile(const std::string& path, const std::string& name) {
     std::error_code ec;
@@ -27,6 +44,7 @@ std::vector<std::uint8_t> ReadFile(const std::string& path, const std::string& n
     if (size > kLargestBitmapFile)
         throw CardLibraryError(name + ": not a valid Windows bitmap (a file of " +
                                std::to_string(size) + " bytes)");
+    errno = 0;
     std::ifstream in(path, std::ios::binary);
     if (!in) throw CardLibraryError(name + ": cannot be read (" + std::strerror(errno) + ")");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
@@ -80,6 +98,13 @@ HalftonePicture CardStripPicture(const platform::RgbImage& source, int left, int
     return picture;
 }
 
+bool HasImageFolder(const std::string& clientFolder, int clientKind) {
+    std::string folder = ImageFolder(clientFolder, clientKind);
+    folder.pop_back(); // the trailing "/"
+    std::error_code ec;
+    return std::filesystem::is_directory(platform::ResolvePathNoCase(folder), ec);
+}
+
 CardImageList LoadCardLibrary(const std::string& clientFolder, int clientKind) {
     const std::string folder = ImageFolder(clientFolder, clientKind);
     const ClientProfile* profile = ProfileOfKind(clientKind);
@@ -91,9 +116,7 @@ CardImageList LoadCardLibrary(const std::string& clientFolder, int clientKind) {
         const std::string expected = folder + file.name;
         // Under Wine the client's files may differ from these names in case.
         const std::string path = platform::ResolvePathNoCase(expected);
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec))
-            throw CardLibraryError(expected + ": file not found");
+        CheckCardFile(path, expected);
         platform::RgbImage picture;
         try {
             picture = DecodeBitmap(ReadFile(path, expected));

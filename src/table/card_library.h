@@ -57,6 +57,10 @@ std::vector<CardFile> CardFileNames();
 HalftonePicture CardStripPicture(const platform::RgbImage& source, int left, int top,
                                  int width = CardStripWidth, int height = CardStripHeight);
 
+// Whether the client folder holds the card bitmaps' folder of the kind (in
+// any letter case): a program without one is no poker client of ours.
+bool HasImageFolder(const std::string& clientFolder, int clientKind);
+
 // Reads all 78 bitmaps for the client kind. Throws CardLibraryError at the
 // first file that is missing, unreadable, not a bitmap or too small.
 CardImageList LoadCardLibrary(const std::string& clientFolder, int clientKind);

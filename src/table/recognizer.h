@@ -41,8 +41,10 @@ class TableReader {
   public:
     explicit TableReader(platform::Desktop& desktop);
 
-    // The attached table window and client kind, set by the connect attempt.
+    // The attached table window, the process that owned it at the attach and
+    // its client kind, set by the connect attempt.
     platform::WindowId TableWindow = platform::kNoWindow;
+    std::uint32_t TableOwner = 0;
     int ClientKind = kPartyPoker;
     // Empty until a table has been attached.
     CardImageList CardLibrary;
@@ -74,7 +76,8 @@ class TableReader {
     TableReading ReadTable();
 
     // Finds the player's seat and captures both pocket strips; false when the
-    // table window cannot be read any more (it has gone).
+    // table window cannot be read any more or another process owns it now (it
+    // has gone, and its id was given to a new window).
     bool getPockets();
     // Captures board position k (1..5) into buffer k - 1 and the preview.
     void getCardPic(int k);

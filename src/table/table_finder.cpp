@@ -1,5 +1,6 @@
 #include "table/table_finder.h"
 
+#include "table/card_library.h"
 #include "table/client_profile.h"
 
 namespace quorvel {
@@ -46,6 +47,13 @@ std::optional<std::string> TableFinder::FindTable() {
         const std::string title = Truncated(desktop_.WindowTitle(window), kScanTitleLimit);
         const std::string className = Truncated(desktop_.WindowClassName(window), kClassNameLimit);
         if (title.empty() || !IsTableTitle(title)) continue;
+        // A browser tab or a note about hold'em only looks like a table: its
+        // program has no card pictures beside it, and attaching would end the
+        // program with a message.
+        if (const std::string why = NotATable(window); !why.empty()) {
+            if (Memo) Memo(className + ": " + title + " - passed over: " + why);
+            continue;
+        }
         // The last candidate of the enumeration wins; every one is noted.
         reader_.TableWindow = window;
         if (Memo) Memo(className + ": " + title);
@@ -55,6 +63,15 @@ std::optional<std::string> TableFinder::FindTable() {
     std::string title = ReadWindowTitle(reader_.TableWindow);
     if (!ConfirmsTable(title)) return std::nullopt;
     return title;
+}
+
+std::string TableFinder::NotATable(platform::WindowId window) {
+    const std::string exePath = FindWindowExePath(window);
+    if (exePath.empty()) return "its program cannot be read";
+    const int kind = ClientKindOf(exePath);
+    if (!HasImageFolder(ClientFolderOf(exePath), kind))
+        return "no " + ImagesSubfolder(kind) + " beside " + exePath;
+    return {};
 }
 
 std::string TableFinder::ReadWindowTitle(platform::WindowId window) {

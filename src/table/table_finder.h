@@ -36,8 +36,12 @@ class TableFinder {
 
     // Enumerates the windows, notes each candidate table ("class: title") and
     // keeps the last one in TableWindow, then reads TableWindow's whole title:
-    // that title when it confirms a table, nothing otherwise.
+    // that title when it confirms a table, nothing otherwise. A candidate whose
+    // program cannot be read or has no card pictures' folder is noted with the
+    // reason and passed over.
     std::optional<std::string> FindTable();
+    // Why a window with a table's title is not a poker client's table, or "".
+    std::string NotATable(platform::WindowId window);
     // The enumeration's callback: appends the window; always goes on.
     bool CollectWindow(platform::WindowId window);
     // The window's whole title.

@@ -40,6 +40,7 @@ void HandTracker::btnConnectClick() {
             Core.AddMemo("s= " + *title);
             Core.AddMemo("TN: " + Core.TableLabel);
             Core.Connected = true;
+            Reader.TableOwner = desktop_.WindowProcessId(Reader.TableWindow);
             const std::string exePath = Finder.FindWindowExePath(Reader.TableWindow);
             const std::string clientFolder = ClientFolderOf(exePath);
             // The client is told by its executable's path alone.

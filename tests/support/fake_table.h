@@ -35,6 +35,26 @@ inline const std::string& FakeTableClientFolder() {
     return folder.path;
 }
 
+// A client folder with an empty PartyPoker/Images folder: a poker client of
+// ours whose card pictures are missing. Removed at exit.
+inline const std::string& ClientFolderWithoutCards() {
+    struct Folder {
+        std::string path;
+        Folder() {
+            path = (std::filesystem::temp_directory_path() /
+                    ("quorvel-no-cards-" + std::to_string(::getpid())))
+                       .string();
+            std::filesystem::create_directories(path + "/PartyPoker/Images");
+        }
+        ~Folder() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
 class FakeTable {
   public:
     static constexpr int kPlayerSeat = 5;

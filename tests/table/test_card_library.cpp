@@ -2,8 +2,13 @@
 
 #include <QImage>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "table/card_library.h"
 #include "table/recognizer.h"
@@ -171,6 +176,98 @@ TEST(CardLibrary, ErrorNamesTheFileAndWhatIsWrongWithIt) {
     }
 }
 
+// The load's error as an ordinary user meets it: as root, the load runs in a
+// child that gives up root's rights first, since no permission stops root.
+std::string LoadErrorAsUser(const std::string& folder) {
+    if (::geteuid() != 0) return LoadError(folder, kPartyPoker);
+    // The scratch folder is root's own; the user must reach the deck below it.
+    fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    int fds[2];
+    if (::pipe(fds) != 0) return "(no pipe)";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+        const std::string error = LoadError(folder, kPartyPoker);
+        const ssize_t written = ::write(fds[1], error.data(), error.size());
+        ::_exit(written == static_cast<ssize_t>(error.size()) ? 0 : 4);
+    }
+    ::close(fds[1]);
+    std::string error;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;) error.append(buffer, n);
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "(the user's load failed)";
+    return error;
+}
+
+// Writes a 32-bit little-endian value at offset `at` of the file.
+void Patch32(const fs::path& file, std::streamoff at, std::uint32_t value) {
+    std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(at);
+    const char bytes[4] = {static_cast<char>(value), static_cast<char>(value >> 8),
+                           static_cast<char>(value >> 16), static_cast<char>(value >> 24)};
+    f.write(bytes, 4);
+}
+
+// Each way a card file can fail names its own cause from the system's error
+// or the file's content, in the message's frame: "<file>: <cause>".
+TEST(CardLibrary, AFailedLoadNamesTheRealCause) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& file)> spoil;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"missing", [](const fs::path& f) { fs::remove(f); }, "file not found"},
+        {"no read permission", [](const fs::path& f) { fs::permissions(f, fs::perms::none); },
+         "cannot be read (Permission denied)"},
+        {"folder that cannot be read",
+         [](const fs::path& f) { fs::permissions(f.parent_path(), fs::perms::none); },
+         "cannot be read (Permission denied)"},
+        {"a folder in its place",
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_directory(f);
+         },
+         "cannot be read (Is a directory)"},
+        {"a FIFO in its place",
+         [](const fs::path& f) {
+             fs::remove(f);
+             ::mkfifo(f.c_str(), 0644);
+         },
+         "cannot be read (not a regular file)"},
+        {"a link to itself",
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_symlink(f.filename(), f);
+         },
+         "cannot be read (Too many levels of symbolic links)"},
+        {"cut in half", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); },
+         "not a valid Windows bitmap (pixel data cut short"},
+        {"pixel data offset past the end",
+         [](const fs::path& f) {
+             Patch32(f, 10, static_cast<std::uint32_t>(fs::file_size(f) + 100));
+         },
+         "not a valid Windows bitmap (pixel data offset"},
+        {"more rows than the file holds", [](const fs::path& f) { Patch32(f, 22, 80); },
+         "not a valid Windows bitmap (pixel data cut short"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = CopyOfPartyDeck();
+        const fs::path file = fs::path(folder) / "PartyPoker/Images/Ac.bmp";
+        c.spoil(file);
+        const std::string error = LoadErrorAsUser(folder);
+        EXPECT_EQ(error.rfind(file.string() + ": " + c.cause, 0), 0u) << error;
+        // Put things back so the scratch folder can be removed.
+        fs::permissions(file.parent_path(), fs::perms::owner_all);
+    }
+}
+
 TEST(CardLibrary, ReadsBitmapsOfOtherDepthsToTheSamePicture) {
     // The ace of clubs' strip is black on white, so a 1-bit file holds it exactly.
     const std::string folder = CopyOfPartyDeck();
@@ -218,6 +315,34 @@ TEST(CardLibrary, ClientFolderAndKindComeFromTheExecutablePath) {
     for (const Case& c : cases) {
         EXPECT_EQ(ClientFolderOf(c.exePath), c.folder) << c.exePath;
         EXPECT_EQ(ClientKindOf(c.exePath), c.kind) << c.exePath;
+    }
+}
+
+// The deck tool takes one folder; an option it does not know is not a folder.
+TEST(DeckTool, HelpAndBadArgumentsMakeNoFolder) {
+    const std::string folder = ScratchFolder();
+    struct Case {
+        const char* args;
+        int status;
+        const char* output;
+    };
+    const Case cases[] = {
+        {"--help", 0, "Usage: quorvel-deck FOLDER"}, {"-h", 0, "Usage: quorvel-deck FOLDER"},
+        {"--frobnicate", 2, "unknown option"},       {"", 2, "no folder given"},
+        {"one two", 2, "give one folder"},
+    };
+    for (const Case& c : cases) {
+        const std::string command =
+            "cd '" + folder + "' && '" + QUORVEL_DECK_EXE + "' " + c.args + " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        const int status = ::pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
+        EXPECT_NE(output.find(c.output), std::string::npos) << c.args << ": " << output;
+        EXPECT_TRUE(fs::is_empty(folder)) << c.args << " made a folder";
     }
 }
 

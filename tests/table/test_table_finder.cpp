@@ -163,16 +163,20 @@ TEST_F(TableFinderTest, WhileAttachedAnAttemptChangesNothing) {
     EXPECT_EQ(calls_, kTimerThenArrange);
 }
 
-TEST_F(TableFinderTest, UnreadableExecutableFailsTheLibraryLoad) {
-    AddTable("Hold'em - $1/$2", "");
+// A table whose client folder has its images folder but not every card: the
+// load fails, the message names the file, and the program ends.
+TEST_F(TableFinderTest, ACardMissingFromTheClientFolderEndsTheProgram) {
+    const std::string folder = testing::ScratchFolder();
+    std::filesystem::create_directories(folder + "/PartyPoker/Images");
+    AddTable("Hold'em - $1/$2", folder + "/client");
     tracker_.btnConnectClick();
     ASSERT_EQ(frontEnd_.libraryFailures.size(), 1u);
-    EXPECT_NE(
-        frontEnd_.libraryFailures[0].find("[Error: /PartyPoker/Images/Ac.bmp: file not found]"),
-        std::string::npos)
+    EXPECT_NE(frontEnd_.libraryFailures[0].find("[Error: " + folder +
+                                                "/PartyPoker/Images/Ac.bmp: file not found]"),
+              std::string::npos)
         << frontEnd_.libraryFailures[0];
     EXPECT_TRUE(core_.Connected) << "attached before the load";
-    EXPECT_EQ(Memo().back(), "") << "the client folder is empty";
+    EXPECT_EQ(Memo().back(), folder + "/");
     EXPECT_EQ(calls_, std::vector<std::string>{"timer off"})
         << "no arrangement after a failed load";
     EXPECT_TRUE(tracker_.Ended());
@@ -183,6 +187,49 @@ TEST_F(TableFinderTest, UnreadableExecutableFailsTheLibraryLoad) {
     tracker_.CardsTimerTimer();
     EXPECT_EQ(Memo(), memo);
     EXPECT_EQ(frontEnd_.libraryFailures.size(), 1u);
+}
+
+// Windows with a table's title whose program is no poker client (a browser tab
+// about hold'em, a note), has no owner or has ended are passed over with the
+// reason; the real table is attached even though they come later.
+TEST_F(TableFinderTest, WindowsThatOnlyLookLikeTablesArePassedOver) {
+    const WindowId table = AddTable("Hold'em Table 3 - $0.50/$1", Client());
+    AddTable("Texas Hold'em $1/$2 strategy - Browser", "/usr/lib/browser/browser");
+    FakeWindow noOwner;
+    noOwner.title = "Hold'em notes - $5 buy-in";
+    noOwner.className = "Notes";
+    desktop_.AddWindow(noOwner);
+    FakeWindow ended = noOwner;
+    ended.title = "Hold'em - Play money";
+    ended.pid = 9999; // no such process
+    desktop_.AddWindow(ended);
+
+    tracker_.btnConnectClick();
+    EXPECT_TRUE(core_.Connected);
+    EXPECT_EQ(reader_.TableWindow, table);
+    EXPECT_TRUE(frontEnd_.libraryFailures.empty());
+    const auto memo = Memo();
+    ASSERT_GE(memo.size(), 4u);
+    EXPECT_EQ(memo[0], "PokerTableClass: Hold'em Table 3 - $0.50/$1");
+    EXPECT_EQ(memo[1], "PokerTableClass: Texas Hold'em $1/$2 strategy - Browser - passed over: "
+                       "no PartyPoker/Images beside /usr/lib/browser/browser");
+    EXPECT_EQ(memo[2],
+              "Notes: Hold'em notes - $5 buy-in - passed over: its program cannot be read");
+    EXPECT_EQ(memo[3], "Notes: Hold'em - Play money - passed over: its program cannot be read");
+    EXPECT_EQ(memo[4], "Connected to Table. GUT!");
+}
+
+// The client folder is told by the program, its kind too: an EmpirePoker
+// program beside PartyPoker pictures only has no pictures of its own.
+TEST_F(TableFinderTest, OnlyTheKindsOwnImagesFolderMakesAClient) {
+    const std::string folder = testing::ScratchFolder() + "/EmpirePoker";
+    std::filesystem::create_directories(folder + "/PartyPoker/Images");
+    AddTable("Hold'em - $1/$2", folder + "/empire.exe");
+    tracker_.btnConnectClick();
+    EXPECT_FALSE(core_.Connected);
+    EXPECT_EQ(Memo().back(), "PokerTableClass: Hold'em - $1/$2 - passed over: no "
+                             "EmpirePoker/Images beside " +
+                                 folder + "/empire.exe");
 }
 
 TEST_F(TableFinderTest, ClosedTableIsNotFoundAgainUntilAnotherAppears) {

@@ -112,6 +112,38 @@ TEST_F(Tracking, LostTableShowsNotConnectedAndStopsReading) {
     EXPECT_EQ(tracker_.Core.View.Memo1.back(), "Disconnected.");
 }
 
+// The X server hands the id of a table window that has gone to the next new
+// window, often the table restarted: another owner means the table was lost,
+// and the next attempt attaches anew (pictures loaded, windows arranged).
+TEST_F(Tracking, AWindowIdTakenOverByAnotherProcessIsANewTable) {
+    Attach();
+    table_.Deal("Ah Kd");
+    tracker_.CardsTimerTimer();
+    ASSERT_EQ(tracker_.Core.Stage, 2);
+    const std::vector<std::string> attached = {"timer on", "move 4 461"};
+    ASSERT_EQ(frontEnd_.calls, attached);
+
+    platform::FakeWindow* w = desktop_.Window(table_.id);
+    w->pid = 5151;
+    w->placement = {300, 200, 300 + w->pixels.width, 200 + w->pixels.height};
+    desktop_.AddProcess(5151, "quorvel-demo-table",
+                        testing::FakeTableClientFolder() + "/quorvel-demo-table");
+    tracker_.CardsTimerTimer();
+    EXPECT_FALSE(tracker_.Core.Connected);
+    EXPECT_EQ(tracker_.Core.Stage, 0);
+    EXPECT_EQ(tracker_.Core.View.lblInfo, "Not connected to any poker table");
+    EXPECT_EQ(tracker_.Core.View.Memo1.back(), "Disconnected.");
+
+    tracker_.tmrConnectTimer();
+    EXPECT_TRUE(tracker_.Core.Connected);
+    EXPECT_EQ(tracker_.Reader.TableOwner, 5151u);
+    EXPECT_EQ(frontEnd_.calls, (std::vector<std::string>{"timer on", "move 4 461", "timer off",
+                                                         "timer on", "move 4 461"}));
+    EXPECT_EQ(desktop_.GetWindowPlacement(table_.id)->left, 4) << "arranged again";
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 2);
+}
+
 TEST_F(Tracking, ErrorInAPassIsShownOnceAndTrackingGoesOn) {
     Attach();
     table_.Deal("Ah Kd");
@@ -216,7 +248,8 @@ TEST_F(Tracking, BusyTickDoesNothing) {
 }
 
 TEST_F(Tracking, MissingCardBitmapsEndTheProgramWithTheMessage) {
-    desktop_.AddProcess(FakeTable::kPid, "quorvel-demo-table", "/nonexistent/client/poker");
+    const std::string& client = testing::ClientFolderWithoutCards();
+    desktop_.AddProcess(FakeTable::kPid, "quorvel-demo-table", client + "/poker");
     tracker_.btnConnectClick();
     const auto& failures = frontEnd_.libraryFailures;
     ASSERT_EQ(failures.size(), 1u);
@@ -225,7 +258,7 @@ TEST_F(Tracking, MissingCardBitmapsEndTheProgramWithTheMessage) {
                                 0),
               0u)
         << failures[0];
-    EXPECT_NE(failures[0].find("/nonexistent/client/PartyPoker/Images/Ac.bmp"), std::string::npos)
+    EXPECT_NE(failures[0].find(client + "/PartyPoker/Images/Ac.bmp"), std::string::npos)
         << failures[0];
     EXPECT_EQ(failures[0].back(), ']');
     EXPECT_FALSE(frontEnd_.cardsTimerOn);

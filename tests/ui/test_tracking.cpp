@@ -122,7 +122,8 @@ TEST_F(Tracking, ErrorInAPassIsShownOnceAndTrackingGoesOn) {
 }
 
 TEST_F(Tracking, MissingCardBitmapsEndTheProgramWithTheMessage) {
-    desktop_.AddProcess(FakeTable::kPid, "quorvel-demo-table", "/nonexistent/client/poker");
+    const std::string& client = testing::ClientFolderWithoutCards();
+    desktop_.AddProcess(FakeTable::kPid, "quorvel-demo-table", client + "/poker");
     form_->show();
     form_->Tracker().btnConnectClick();
     ASSERT_EQ(errors_.size(), 1u);
@@ -131,7 +132,7 @@ TEST_F(Tracking, MissingCardBitmapsEndTheProgramWithTheMessage) {
                                0),
               0u)
         << errors_[0];
-    EXPECT_NE(errors_[0].find("/nonexistent/client/PartyPoker/Images/Ac.bmp"), std::string::npos)
+    EXPECT_NE(errors_[0].find(client + "/PartyPoker/Images/Ac.bmp"), std::string::npos)
         << errors_[0];
     EXPECT_EQ(errors_[0].back(), ']');
     EXPECT_FALSE(form_->isVisible()) << "the window closes";
