@@ -1,6 +1,6 @@
-// Child processes for the end-to-end tests: each output line is stamped when
-// it arrives, so a test can tell what one program showed while another one
-// showed something else. Children die with the test process.
+// Child processes for the end-to-end tests and the fault campaign: each output
+// line is stamped when it arrives, so a test can tell what one program showed
+// while another one showed something else. Children die with the test process.
 #pragma once
 
 #include <sys/types.h>
