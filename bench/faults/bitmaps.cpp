@@ -193,8 +193,10 @@ class DamagedBitmaps {
         });
 
         std::vector<std::string> files;
+        // The 78 card pictures; the back is the table's own and Quorvel never reads it.
         for (const auto& entry : fs::directory_iterator(client / "PartyPoker" / "Images", ec))
-            files.push_back(entry.path().filename().string());
+            if (entry.path().filename() != "back.bmp")
+                files.push_back(entry.path().filename().string());
         std::sort(files.begin(), files.end());
         const std::string file =
             files.empty() ? std::string("Ac.bmp") : files[rng_() % files.size()];

@@ -191,6 +191,7 @@ JudgeResult JudgeRun(Campaign& campaign, CalcViews& calc, const std::string& who
 
     std::optional<std::size_t> current; // the view in force
     std::set<std::size_t> checkedAlone;
+    std::string lastSettledInfo; // the status line the last settled view showed
     // The table of Quorvel's last attach, while it has not lost it since.
     const TableTrack* attachedTo = nullptr;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -218,9 +219,16 @@ JudgeResult JudgeRun(Campaign& campaign, CalcViews& calc, const std::string& who
                 if (info == kWaiting || info == kNotConnected) expected = noHand(info);
             } else if (dealt.count(caption)) {
                 expected = calc.For(CardsOfCaption(caption));
+                // New pockets seen by the pass right after a flop, turn or
+                // river pass keep that hand's value for one pass: the preflop
+                // rank is shown only while the stage before was below the flop.
+                if (expected && CardsOfCaption(caption).size() == 2 && info == lastSettledInfo &&
+                    StartsWith(info, "Approx. Hand Value: "))
+                    expected->insert(QStringLiteral("info"), QString::fromStdString(info));
             } else {
                 expected = v.json; // counted above as cards no table dealt
             }
+            lastSettledInfo = info;
             if (!expected)
                 misread(v, t, kOtherFigures,
                         "a settled view quorvel-calc cannot match: " + Brief(v.json));
