@@ -10,6 +10,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 namespace quorvel::faults {
@@ -192,9 +193,13 @@ class DamagedBitmaps {
             return shown || table.Out().Closed();
         });
 
+        // The 78 pictures Quorvel reads; the folder holds the card back too.
         std::vector<std::string> files;
-        for (const auto& entry : fs::directory_iterator(client / "PartyPoker" / "Images", ec))
-            files.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(client / "PartyPoker" / "Images", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (std::regex_match(name, std::regex("[A2-9TJQK](c|d|h|s|cg|db)\\.bmp")))
+                files.push_back(name);
+        }
         std::sort(files.begin(), files.end());
         const std::string file =
             files.empty() ? std::string("Ac.bmp") : files[rng_() % files.size()];
