@@ -10,6 +10,7 @@
 #include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <thread>
 
 namespace quorvel::faults {
@@ -192,11 +193,13 @@ class DamagedBitmaps {
             return shown || table.Out().Closed();
         });
 
+        // The 78 pictures Quorvel reads; the folder holds the card back too.
         std::vector<std::string> files;
-        // The 78 card pictures; the back is the table's own and Quorvel never reads it.
-        for (const auto& entry : fs::directory_iterator(client / "PartyPoker" / "Images", ec))
-            if (entry.path().filename() != "back.bmp")
-                files.push_back(entry.path().filename().string());
+        for (const auto& entry : fs::directory_iterator(client / "PartyPoker" / "Images", ec)) {
+            const std::string name = entry.path().filename().string();
+            if (std::regex_match(name, std::regex("[A2-9TJQK](c|d|h|s|cg|db)\\.bmp")))
+                files.push_back(name);
+        }
         std::sort(files.begin(), files.end());
         const std::string file =
             files.empty() ? std::string("Ac.bmp") : files[rng_() % files.size()];

@@ -132,6 +132,8 @@ int main(int argc, char** argv) {
     if (rounds) o.bitmapRounds = static_cast<int>(*rounds);
     if (cliRuns) o.cliRuns = static_cast<int>(*cliRuns);
     if (evalLines) o.evalLines = *evalLines;
+    // Window operations are made on the tables of the cycles.
+    if (o.cycles == 0) o.windowOps = 0;
     if (!seeded) o.seed = std::random_device{}();
     if (o.build.empty()) {
         std::cerr << "quorvel-faults: --build DIR is needed\n" << kUsage;
