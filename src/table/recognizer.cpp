@@ -93,13 +93,16 @@ TableReading TableReader::ReadTable() {
     return reading;
 }
 
+bool TableReader::TableStillThere() {
+    return desktop_.GetDC(TableWindow) && desktop_.WindowProcessId(TableWindow) == TableOwner;
+}
+
 bool TableReader::getPockets() {
     PocketSeat = -1;
     platform::DeviceContext dc = desktop_.GetDC(TableWindow);
-    if (!dc) return false;
     // The X server gives the id of a window that has gone to the next new one:
     // a table restarted under the same id needs attaching anew.
-    if (desktop_.WindowProcessId(TableWindow) != TableOwner) return false;
+    if (!dc || desktop_.WindowProcessId(TableWindow) != TableOwner) return false;
     const ClientProfile& p = Profile();
     for (int seat = 1; seat <= 10; ++seat) {
         const std::int32_t colour =

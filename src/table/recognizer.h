@@ -75,6 +75,10 @@ class TableReader {
     // tell a table that changed meanwhile.
     TableReading ReadTable();
 
+    // Whether the table window is still there, owned by the process that owned
+    // it at the attach.
+    bool TableStillThere();
+
     // Finds the player's seat and captures both pocket strips; false when the
     // table window cannot be read any more or another process owns it now (it
     // has gone, and its id was given to a new window).

@@ -34,23 +34,32 @@ void HandTracker::tmrConnectTimer() {
 
 void HandTracker::btnConnectClick() {
     if (ended_ || Core.Connected) return;
+    const std::optional<std::string> title = Finder.FindTable();
+    if (!title) {
+        frontEnd_.ShowTexts();
+        return;
+    }
+    Core.AddMemo("Connected to Table. GUT!");
+    Core.AddMemo("s= " + *title);
+    Core.AddMemo("TN: " + Core.TableLabel);
+    Core.Connected = true;
+    Reader.TableOwner = desktop_.WindowProcessId(Reader.TableWindow);
+    const std::string exePath = Finder.FindWindowExePath(Reader.TableWindow);
+    const std::string clientFolder = ClientFolderOf(exePath);
+    // The client is told by its executable's path alone.
+    Reader.ClientKind = ClientKindOf(exePath);
+    Core.AddMemo(clientFolder);
     try {
-        if (const std::optional<std::string> title = Finder.FindTable()) {
-            Core.AddMemo("Connected to Table. GUT!");
-            Core.AddMemo("s= " + *title);
-            Core.AddMemo("TN: " + Core.TableLabel);
-            Core.Connected = true;
-            Reader.TableOwner = desktop_.WindowProcessId(Reader.TableWindow);
-            const std::string exePath = Finder.FindWindowExePath(Reader.TableWindow);
-            const std::string clientFolder = ClientFolderOf(exePath);
-            // The client is told by its executable's path alone.
-            Reader.ClientKind = ClientKindOf(exePath);
-            Core.AddMemo(clientFolder);
-            Reader.LoadLibrary(clientFolder);
-            frontEnd_.SetCardsTimer(true);
-            ArrangeWindows();
-        }
+        Reader.LoadLibrary(clientFolder);
     } catch (const CardLibraryError& e) {
+        // A table closed while its pictures were read, its folder going with
+        // it, is a lost table rather than a broken client.
+        if (!Reader.TableStillThere() || !HasImageFolder(clientFolder, Reader.ClientKind)) {
+            Core.AddMemo(std::string("Table gone while its cards were loaded: ") + e.what());
+            Core.TableLost();
+            frontEnd_.ShowTexts();
+            return;
+        }
         // Nothing runs once the message is up: the program is ending.
         ended_ = true;
         frontEnd_.ShowTexts();
@@ -58,6 +67,8 @@ void HandTracker::btnConnectClick() {
         frontEnd_.ShowLibraryFailure(LibraryErrorMessage(e.what()));
         return;
     }
+    frontEnd_.SetCardsTimer(true);
+    ArrangeWindows();
     frontEnd_.ShowTexts();
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <unistd.h>
 
 #include "deck.h"
 #include "fake_desktop.h"
@@ -142,6 +144,42 @@ TEST_F(Tracking, AWindowIdTakenOverByAnotherProcessIsANewTable) {
     EXPECT_EQ(desktop_.GetWindowPlacement(table_.id)->left, 4) << "arranged again";
     tracker_.CardsTimerTimer();
     EXPECT_EQ(tracker_.Core.Stage, 2);
+}
+
+// A table closed just as it was attached, its client folder removed with it:
+// the card pictures fail to load, but that is a table gone, not a broken
+// client, and the program goes on looking.
+TEST_F(Tracking, ATableGoneWhileItsPicturesLoadIsLostNotFatal) {
+    namespace fs = std::filesystem;
+    const fs::path client =
+        fs::temp_directory_path() / ("quorvel-gone-" + std::to_string(::getpid()));
+    fs::create_directories(client);
+    fs::copy(testing::FakeTableClientFolder() + "/PartyPoker", client / "PartyPoker",
+             fs::copy_options::recursive);
+    desktop_.AddProcess(FakeTable::kPid, "quorvel-demo-table", (client / "poker").string());
+    // The attach notes the client folder just before it loads the pictures.
+    tracker_.Core.MemoSink = [&](std::string_view line) {
+        if (line != client.string() + "/") return;
+        desktop_.CloseWindow(table_.id);
+        fs::remove_all(client);
+    };
+    tracker_.btnConnectClick();
+    EXPECT_TRUE(frontEnd_.libraryFailures.empty());
+    EXPECT_FALSE(tracker_.Ended());
+    EXPECT_FALSE(tracker_.Core.Connected);
+    EXPECT_EQ(tracker_.Core.View.lblInfo, "Not connected to any poker table");
+    const auto& memo = tracker_.Core.View.Memo1;
+    ASSERT_GE(memo.size(), 2u);
+    EXPECT_EQ(memo[memo.size() - 2].rfind("Table gone while its cards were loaded: ", 0), 0u)
+        << memo[memo.size() - 2];
+    EXPECT_EQ(memo.back(), "Disconnected.");
+
+    // The next table is attached as usual.
+    FakeTable next(desktop_);
+    tracker_.Core.MemoSink = nullptr;
+    tracker_.tmrConnectTimer();
+    EXPECT_TRUE(tracker_.Core.Connected);
+    EXPECT_EQ(tracker_.Reader.TableWindow, next.id);
 }
 
 TEST_F(Tracking, ErrorInAPassIsShownOnceAndTrackingGoesOn) {
