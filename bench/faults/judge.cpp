@@ -9,6 +9,8 @@ namespace quorvel::faults {
 
 namespace {
 
+using e2e::Join;
+
 using namespace std::chrono_literals;
 
 bool StartsWith(const std::string& text, const char* prefix) {
@@ -57,35 +59,7 @@ std::vector<std::string> CardsOfCaption(const std::string& caption) {
     return cards;
 }
 
-std::string Join(const std::vector<std::string>& words) {
-    std::string text;
-    for (const auto& w : words) text += (text.empty() ? "" : " ") + w;
-    return text;
-}
-
 } // namespace
-
-std::optional<DemoStage> ParseStage(const e2e::Line& line) {
-    std::istringstream in(line.text);
-    std::string word;
-    DemoStage s;
-    s.time = line.time;
-    if (!(in >> word) || word != "stage:" || !(in >> s.stage)) return std::nullopt;
-    while (in >> word) {
-        if (word == "hand:") {
-            in >> s.hand;
-        } else if (word == "cards:") {
-            while (in >> word) s.cards.push_back(word);
-        }
-    }
-    return s;
-}
-
-std::string CaptionOf(const std::vector<std::string>& cards) {
-    std::string caption = "   ";
-    for (const auto& c : cards) caption += c + " ";
-    return caption;
-}
 
 std::optional<QJsonObject> CalcViews::For(const std::vector<std::string>& cards) {
     const std::string key = Join(cards);

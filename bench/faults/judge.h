@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "campaign.h"
+#include "demo_stages.h"
 
 namespace quorvel::faults {
 
@@ -34,17 +35,9 @@ inline constexpr const char* kCardsNotDealt = "cards no table dealt";
 inline constexpr const char* kOtherFigures = "figures not those of the caption's cards";
 inline constexpr const char* kOtherStage = "not the stage on the table";
 
-// One line of a demo table: what it shows from `time` on.
-struct DemoStage {
-    Clock::time_point time;
-    std::string stage; // none, pockets, flop, turn, river
-    int hand = 0;
-    std::vector<std::string> cards;
-};
-
-std::optional<DemoStage> ParseStage(const e2e::Line& line);
-// "   Ah Kd 7c 8s 9h ", the caption Quorvel gives those cards.
-std::string CaptionOf(const std::vector<std::string>& cards);
+using e2e::CaptionOf;
+using e2e::DemoStage;
+using e2e::ParseStage;
 
 struct TableTrack {
     int number = 0;

@@ -59,7 +59,7 @@ class Judge : public ::testing::Test {
 
     void Stage(int ms, const std::string& stage, int hand, std::vector<std::string> cards) {
         if (!cards.empty()) dealt_.insert(CaptionOf(cards));
-        table_.stages.push_back({At(ms), stage, hand, std::move(cards)});
+        table_.stages.push_back({At(ms), stage, hand, std::move(cards), {}});
     }
 
     void Line(int ms, const std::string& text) { lines_.push_back({At(ms), text}); }

@@ -30,6 +30,7 @@
 #include <sstream>
 #include <thread>
 
+#include "demo_stages.h"
 #include "e2e_process.h"
 #include "e2e_x11.h"
 
@@ -56,44 +57,6 @@ QPoint BodyCell(int col, int row) {
 
 long long Ms(Clock::duration d) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(d).count();
-}
-
-// One line of the demo table: what it shows from `time` on.
-struct DemoStage {
-    Clock::time_point time;
-    std::string stage; // none, pockets, flop, turn, river
-    int hand = 0;
-    std::vector<std::string> cards;
-    std::string text;
-};
-
-std::optional<DemoStage> ParseStage(const Line& line) {
-    std::istringstream in(line.text);
-    std::string word;
-    DemoStage s;
-    s.time = line.time;
-    s.text = line.text;
-    if (!(in >> word) || word != "stage:" || !(in >> s.stage)) return std::nullopt;
-    while (in >> word) {
-        if (word == "hand:") {
-            in >> s.hand;
-        } else if (word == "cards:") {
-            while (in >> word) s.cards.push_back(word);
-        }
-    }
-    return s;
-}
-
-std::string CaptionOf(const std::vector<std::string>& cards) {
-    std::string caption = "   ";
-    for (const auto& c : cards) caption += c + " ";
-    return caption;
-}
-
-std::string Join(const std::vector<std::string>& words) {
-    std::string text;
-    for (const auto& w : words) text += (text.empty() ? "" : " ") + w;
-    return text;
 }
 
 struct View {
