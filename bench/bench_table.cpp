@@ -5,8 +5,6 @@
 
 #include <stdlib.h>
 
-#include <QImage>
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,7 +15,7 @@
 #include "platform/x11_desktop.h"
 #include "table/recognizer.h"
 
-// Last: Xlib's macros clash with Qt's headers.
+// Last: Xlib's macros (Status, None, Bool) must not reach the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -44,9 +42,8 @@ struct Deck {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
     }
-    QImage Card(std::size_t entry) const {
-        return QImage(
-            QString::fromStdString(ImageFolder(folder, kPartyPoker) + CardFileNames()[entry].name));
+    platform::RgbImage Card(std::size_t entry) const {
+        return deck::ReadBitmap(ImageFolder(folder, kPartyPoker) + CardFileNames()[entry].name);
     }
     // Pockets Ah Kd at seat 5, a river of five spades.
     platform::RgbImage Table() const {

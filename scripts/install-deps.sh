@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs what Quorvel needs to build, test and run on Debian 12.
+#   install-deps.sh             Linux build, tests and demo
+#   install-deps.sh --windows   also the Windows cross compiler and Wine
 set -euo pipefail
 
 SUDO=""
@@ -13,6 +15,9 @@ packages=(
     xvfb xauth x11-utils xdotool imagemagick
     fonts-liberation fonts-dejavu-core fontconfig locales
 )
+if [ "${1:-}" = "--windows" ]; then
+    packages+=(g++-mingw-w64-x86-64 wine wine64)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

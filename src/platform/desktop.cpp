@@ -1,7 +1,11 @@
 #include "desktop.h"
 
 #include "null_desktop.h"
+#ifdef _WIN32
+#include "win32_desktop.h"
+#else
 #include "x11_desktop.h"
+#endif
 
 namespace quorvel::platform {
 
@@ -38,7 +42,11 @@ std::optional<RgbImage> Desktop::CopyRect(const DeviceContext& dc, int x, int y,
 }
 
 std::unique_ptr<Desktop> CreateDesktop() {
+#ifdef _WIN32
+    if (auto win32 = Win32Desktop::Open()) return win32;
+#else
     if (auto x11 = X11Desktop::Open()) return x11;
+#endif
     return std::make_unique<NullDesktop>();
 }
 

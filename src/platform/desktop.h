@@ -102,8 +102,9 @@ class Desktop {
     // Full path of the process's main executable; empty when it cannot be read.
     virtual std::string ProcessExePath(std::uint32_t pid) = 0;
 
-    // The window's outer rectangle in its normal (restored) state, in screen
-    // coordinates; nothing for a vanished window.
+    // The window's outer rectangle in its normal (restored) state, in the
+    // desktop's placement coordinates (the screen's on X11, the work area's on
+    // Windows); nothing for a vanished window.
     virtual std::optional<WindowRect> GetWindowPlacement(WindowId window) = 0;
     // Moves and sizes the window so its outer rectangle becomes rect, without
     // changing its show state. False when the window cannot be placed.

@@ -25,7 +25,7 @@ constexpr std::uintmax_t kLargestBitmapFile = std::uintmax_t{160} << 20;
 void CheckCardFile(const std::string& path, const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    const fs::file_status status = fs::status(platform::PathFromUtf8(path), ec);
     if (status.type() == fs::file_type::not_found)
         throw CardLibraryError(name + ": file not found");
     if (ec) throw CardLibraryError(name + ": cannot be read (" + ec.message() + ")");
@@ -39,13 +39,14 @@ void CheckCardFile(const std::string& path, const std::string& name) {
 // The whole file; throws CardLibraryError naming it when it cannot be read.
 std::vector<std::uint8_t> ReadFile(const std::string& path, const std::string& name) {
     std::error_code ec;
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    const std::filesystem::path file = platform::PathFromUtf8(path);
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) throw CardLibraryError(name + ": cannot be read (" + ec.message() + ")");
     if (size > kLargestBitmapFile)
         throw CardLibraryError(name + ": not a valid Windows bitmap (a file of " +
                                std::to_string(size) + " bytes)");
     errno = 0;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in) throw CardLibraryError(name + ": cannot be read (" + std::strerror(errno) + ")");
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -102,7 +103,8 @@ bool HasImageFolder(const std::string& clientFolder, int clientKind) {
     std::string folder = ImageFolder(clientFolder, clientKind);
     folder.pop_back(); // the trailing "/"
     std::error_code ec;
-    return std::filesystem::is_directory(platform::ResolvePathNoCase(folder), ec);
+    return std::filesystem::is_directory(
+        platform::PathFromUtf8(platform::ResolvePathNoCase(folder)), ec);
 }
 
 CardImageList LoadCardLibrary(const std::string& clientFolder, int clientKind) {
@@ -144,7 +146,12 @@ std::string LibraryErrorMessage(const std::string& error) {
 }
 
 std::string ClientFolderOf(const std::string& exePath) {
+#ifdef _WIN32
+    // "C:\Poker\party.exe", or a drive alone: "C:party.exe".
+    const std::size_t slash = exePath.find_last_of("\\/:");
+#else
     const std::size_t slash = exePath.find_last_of('/');
+#endif
     return slash == std::string::npos ? std::string() : exePath.substr(0, slash + 1);
 }
 

@@ -68,8 +68,8 @@ CardImageList LoadCardLibrary(const std::string& clientFolder, int clientKind);
 // The message box text for a failed load.
 std::string LibraryErrorMessage(const std::string& error);
 
-// The folder of an executable path: up to and including its last "/", or
-// empty when there is none.
+// The folder of an executable path: up to and including its last "/" (on
+// Windows also "\" or the drive's ":"), or empty when there is none.
 std::string ClientFolderOf(const std::string& exePath);
 
 // kEmpirePoker when the path holds "EMPIRE" in any letter case, else kPartyPoker.

@@ -7,6 +7,10 @@
 
 namespace quorvel {
 
+namespace {
+TraceMirror traceMirror = nullptr;
+} // namespace
+
 bool TraceRequested() {
     const char* value = std::getenv("QUORVEL_TRACE");
     return value && std::strcmp(value, "1") == 0;
@@ -18,6 +22,11 @@ void TraceLine(std::string_view prefix, std::string_view line) {
     out.append(prefix).append(line).push_back('\n');
     std::fwrite(out.data(), 1, out.size(), stderr);
     std::fflush(stderr);
+    if (traceMirror) traceMirror(out);
+}
+
+void SetTraceMirror(TraceMirror mirror) {
+    traceMirror = mirror;
 }
 
 void ViewTracer::Trace(const WindowModel& view) {

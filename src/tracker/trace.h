@@ -15,6 +15,11 @@ bool TraceRequested();
 // Writes prefix, line and a newline to standard error in one piece and flushes.
 void TraceLine(std::string_view prefix, std::string_view line);
 
+// Also hands each traced line, newline included, to mirror: a front end's
+// second channel, such as a debugger's output on Windows. nullptr stops it.
+using TraceMirror = void (*)(std::string_view text);
+void SetTraceMirror(TraceMirror mirror);
+
 // Writes "view: " and the texts as JSON whenever they differ from the last
 // texts written, so that consecutive view lines always differ.
 class ViewTracer {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -15,6 +16,22 @@ struct Result {
     std::string out, err;
 };
 
+// The program under test: this build's quorvel-calc, or the command in
+// QUORVEL_CALC_UNDER_TEST (the Windows build run under Wine, say).
+std::string CalcCommand() {
+    const char* other = std::getenv("QUORVEL_CALC_UNDER_TEST");
+    return other && *other ? other : QUORVEL_CALC_EXE;
+}
+
+bool TestingAnotherBuild() { return CalcCommand() != QUORVEL_CALC_EXE; }
+
+// A Windows console program ends its lines with CR LF; the figures are the same.
+std::string WithoutCarriageReturns(std::string text) {
+    std::string::size_type at = 0;
+    while ((at = text.find("\r\n", at)) != std::string::npos) text.erase(at, 1);
+    return text;
+}
+
 // Runs quorvel-calc with the arguments (and optional standard input) in the C
 // locale, with extra environment settings ("NAME=value ...") if given.
 Result RunCalc(const std::string& args, const std::string& input = "",
@@ -22,8 +39,8 @@ Result RunCalc(const std::string& args, const std::string& input = "",
     const std::string in = ::testing::TempDir() + "qc_in.txt";
     const std::string err = ::testing::TempDir() + "qc_err.txt";
     std::ofstream(in) << input;
-    const std::string cmd = "LC_ALL=C QUORVEL_TRACE= " + environment + " " +
-                            std::string(QUORVEL_CALC_EXE) + " " + args + " <" + in + " 2>" + err;
+    const std::string cmd = "LC_ALL=C QUORVEL_TRACE= " + environment + " " + CalcCommand() + " " +
+                            args + " <" + in + " 2>" + err;
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     std::array<char, 4096> buf;
@@ -33,6 +50,10 @@ Result RunCalc(const std::string& args, const std::string& input = "",
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     std::ifstream e(err);
     r.err.assign(std::istreambuf_iterator<char>(e), {});
+    if (TestingAnotherBuild()) {
+        r.out = WithoutCarriageReturns(r.out);
+        r.err = WithoutCarriageReturns(r.err);
+    }
     return r;
 }
 
@@ -196,6 +217,7 @@ TEST(QuorvelCalc, HelpDescribesUsage) {
 // Following a table needs the display it is on; without one there is nothing
 // to follow, and saying so beats printing "Not connected" forever.
 TEST(QuorvelCalc, FollowWithoutADisplayFailsAtOnce) {
+    if (TestingAnotherBuild()) GTEST_SKIP() << "DISPLAY means nothing to a Windows program";
     for (const char* display : {"DISPLAY=", "DISPLAY=:9999"}) {
         const Result r = RunCalc(std::string("--follow --follow-seconds 30"), "", display);
         EXPECT_EQ(r.status, 2) << display;

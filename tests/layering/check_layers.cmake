@@ -1,5 +1,6 @@
 # The layers' includes: a layer includes only itself and the layers below it,
-# no toolkit stands outside the front ends, and Xlib stays in its backend.
+# no toolkit stands outside the front ends, and Xlib and the Windows API stay
+# in their backends.
 #   cmake -DSOURCE_DIR=<repository> -P check_layers.cmake
 # Layers, lowest first: calc and platform (side by side), table, tracker.
 set(layers calc platform table tracker)
@@ -9,7 +10,7 @@ set(forbidden_platform "\"(table|tracker|ui)/" "\"(main_core|evaluator|cards|win
 set(forbidden_table "\"(tracker|ui)/" "\"(hand_tracker|front_end|main_form|trace)\\.h\"")
 set(forbidden_tracker "\"ui/" "\"(main_form|about_box|results_grid)\\.h\"")
 # No layer below the front ends uses a toolkit.
-set(toolkit "<Q[A-Za-z]*>" "<Qt[A-Za-z]*/" "<windows\\.h>" "<gtk/")
+set(toolkit "<Q[A-Za-z]*>" "<Qt[A-Za-z]*/" "<gtk/")
 
 set(problems "")
 foreach(layer IN LISTS layers)
@@ -25,6 +26,11 @@ foreach(layer IN LISTS layers)
             endforeach()
             # Xlib belongs to the X11 backend's own files.
             if(line MATCHES "<X11/" AND NOT (layer STREQUAL "platform" AND name MATCHES "^x11_"))
+                string(APPEND problems "\n  src/${layer}/${name}: ${line}")
+            endif()
+            # The Windows API belongs to the Win32 backend's sources, not even its header.
+            if(line MATCHES "<(windows|winuser|wingdi|tlhelp32|psapi)\\.h>" AND
+               NOT (layer STREQUAL "platform" AND name MATCHES "^win32_.*\\.cpp$"))
                 string(APPEND problems "\n  src/${layer}/${name}: ${line}")
             endif()
         endforeach()

@@ -4,8 +4,6 @@
 
 #include <unistd.h>
 
-#include <QImage>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +15,7 @@
 #include "table/recognizer.h"
 #include "tracker/hand_tracker.h"
 
-// Last: Xlib's macros (Status, None, Bool) clash with Qt's headers.
+// Last: Xlib's macros (Status, None, Bool) must not reach the headers above.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -288,9 +286,8 @@ class X11TableTest : public X11DesktopTest {
         std::error_code ec;
         if (!folder_.empty()) fs::remove_all(folder_, ec);
     }
-    QImage CardFile(std::size_t entry) const {
-        return QImage(QString::fromStdString(ImageFolder(folder_, kPartyPoker) +
-                                             CardFileNames()[entry].name));
+    RgbImage CardFile(std::size_t entry) const {
+        return deck::ReadBitmap(ImageFolder(folder_, kPartyPoker) + CardFileNames()[entry].name);
     }
 
     MainCore& Core() { return tracker_->Core; }

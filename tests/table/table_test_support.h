@@ -2,10 +2,11 @@
 // scratch folder, and scratch folders of their own.
 #pragma once
 
-#include <stdlib.h>
-
 #include <filesystem>
+#include <random>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "deck.h"
 
@@ -21,10 +22,17 @@ inline std::string ScratchFolder() {
         }
     };
     static Cleanup cleanup;
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvel-test-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    cleanup.folders.push_back(pattern);
-    return pattern;
+    namespace fs = std::filesystem;
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const fs::path folder =
+            fs::temp_directory_path() / ("quorvel-test-" + std::to_string(random()));
+        if (fs::create_directory(folder)) {
+            cleanup.folders.push_back(folder.string());
+            return folder.string();
+        }
+    }
+    throw std::runtime_error("cannot make a scratch folder");
 }
 
 // The client folder of our generated deck (both client kinds).

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+// Where Qt is at hand, its own reader is the reference for every pixel.
+#ifdef QUORVEL_TEST_WITH_QT
 #include <QBuffer>
 #include <QImage>
+#endif
 
 #include <cstdint>
 #include <optional>
@@ -101,6 +104,7 @@ Bmp WithNoise(Bmp b, unsigned seed = 1) {
     return b;
 }
 
+#ifdef QUORVEL_TEST_WITH_QT
 // Keeps Qt's warnings (on indices past the palette, say) out of the test output.
 struct QuietQt {
     QtMessageHandler previous =
@@ -136,6 +140,8 @@ std::optional<QImage> QtDecode(const Bytes& file) {
                        << (qt->pixel(x, y) & 0xFFFFFFu);
     return ::testing::AssertionSuccess();
 }
+
+#endif
 
 std::string DecodeError(const Bytes& file) {
     try {
@@ -191,10 +197,13 @@ TEST(DecodeBitmap, PinsOrientationScalingAndColoursPastThePalette) {
         SCOPED_TRACE(c.name);
         const platform::RgbImage image = DecodeBitmap(Build(c.bmp));
         EXPECT_EQ(image.pixels, c.pixels);
+#ifdef QUORVEL_TEST_WITH_QT
         EXPECT_TRUE(SameAsQt(Build(c.bmp)));
+#endif
     }
 }
 
+#ifdef QUORVEL_TEST_WITH_QT
 TEST(DecodeBitmap, GivesQtsPixelsForEveryHeaderAndDepth) {
     const auto palette = [](std::size_t n) { return Colours(n); };
     const Case cases[] = {
@@ -272,6 +281,8 @@ TEST(DecodeBitmap, GivesQtsPixelsForEveryHeaderAndDepth) {
     }
 }
 
+#endif
+
 Bmp Rle(std::int32_t width, std::int32_t height, std::uint32_t compression, Bytes stream,
         std::size_t colours = 256) {
     Bmp b;
@@ -285,6 +296,7 @@ Bmp Rle(std::int32_t width, std::int32_t height, std::uint32_t compression, Byte
     return b;
 }
 
+#ifdef QUORVEL_TEST_WITH_QT
 // The streams below use codes: n v = run of n; 0 0 = end of line; 0 1 = end of
 // bitmap; 0 2 dx dy = delta; 0 n ... = n literal pixels, padded to 16 bits.
 TEST(DecodeBitmap, GivesQtsPixelsForRunLengthData) {
@@ -377,18 +389,16 @@ TEST(DecodeBitmap, ReadsWhatQtSaves) {
     }
 }
 
-// The first bytes of a file, or a file with one byte changed.
+#endif
+
+// The first bytes of a file.
 Bytes Cut(Bytes file, std::size_t size) {
     file.resize(size);
     return file;
 }
 
-Bytes Poke(Bytes file, std::size_t at, std::uint8_t value) {
-    file[at] = value;
-    return file;
-}
-
 Bytes WithOffset(Bytes file, std::uint32_t offset) {
+    if (file.size() < 14) return file; // no file header to change
     for (int i = 0; i < 4; ++i) file[10 + i] = static_cast<std::uint8_t>(offset >> 8 * i);
     return file;
 }
@@ -531,8 +541,17 @@ TEST(DecodeBitmap, RejectsBadFilesWithTheirCause) {
         EXPECT_EQ(what.rfind(prefix, 0), 0u) << what;
         EXPECT_NE(what.find(c.cause), std::string::npos) << what;
         EXPECT_EQ(what.back(), ')') << what;
+#ifdef QUORVEL_TEST_WITH_QT
         EXPECT_EQ(QtDecode(c.file).has_value(), c.qtReadsIt);
+#endif
     }
+}
+
+#ifdef QUORVEL_TEST_WITH_QT
+// The file with one byte changed.
+Bytes Poke(Bytes file, std::size_t at, std::uint8_t value) {
+    file[at] = value;
+    return file;
 }
 
 // Files to spoil byte by byte: one of each layout the decoder walks.
@@ -589,6 +608,8 @@ TEST(DecodeBitmap, ChangedBytesGiveAnErrorOrQtsPixels) {
     }
     EXPECT_GT(accepted, 1000); // most changes touch pixels, and those files still decode
 }
+
+#endif
 
 } // namespace
 } // namespace quorvel

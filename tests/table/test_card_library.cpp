@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
-
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 
+#include "raster.h"
+#include "table/bmp_decoder.h"
 #include "table/card_library.h"
 #include "table/recognizer.h"
 #include "table_test_support.h"
@@ -102,15 +106,12 @@ TEST(CardLibrary, TheStripIsTakenFromPixelOneOneOfTheFile) {
     // Column 0 and row 0 of the file (the card's border) are not used.
     const std::string folder = CopyOfPartyDeck();
     const std::string ac = folder + "/PartyPoker/Images/Ac.bmp";
-    QImage card(QString::fromStdString(ac));
-    ASSERT_FALSE(card.isNull());
-    card = card.convertToFormat(QImage::Format_RGB32);
-    for (int x = 0; x < card.width(); ++x) card.setPixel(x, 0, qRgb(255, 0, 255));
-    for (int y = 0; y < card.height(); ++y) card.setPixel(0, y, qRgb(255, 0, 255));
+    platform::RgbImage card = deck::ReadBitmap(ac);
+    for (int x = 0; x < card.width; ++x) card.At(x, 0) = 0xFF00FF;
+    for (int y = 0; y < card.height; ++y) card.At(0, y) = 0xFF00FF;
     // The pixel at file (1, 1) is the strip's corner.
-    card.setPixel(1, 1, qRgb(0, 0, 255));
-    ASSERT_TRUE(
-        card.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(ac), "BMP"));
+    card.At(1, 1) = 0x0000FF;
+    deck::WriteBitmap(card, ac);
 
     const CardImageList library = LoadCardLibrary(folder, kPartyPoker);
     EXPECT_EQ(library[0].picture.At(0, 0), HalftoneIndex(0x0000FF));
@@ -166,9 +167,7 @@ TEST(CardLibrary, ErrorNamesTheFileAndWhatIsWrongWithIt) {
         if (c.content) {
             std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
         } else {
-            QImage small(10, 10, QImage::Format_RGB888);
-            small.fill(Qt::white);
-            ASSERT_TRUE(small.save(QString::fromStdString(path), "BMP"));
+            deck::WriteBitmap(platform::RgbImage(10, 10, 0xFFFFFF), path);
         }
         const std::string error = LoadError(folder, kPartyPoker);
         EXPECT_EQ(error.rfind(path + ": ", 0), 0u) << error;
@@ -179,6 +178,9 @@ TEST(CardLibrary, ErrorNamesTheFileAndWhatIsWrongWithIt) {
 // The load's error as an ordinary user meets it: as root, the load runs in a
 // child that gives up root's rights first, since no permission stops root.
 std::string LoadErrorAsUser(const std::string& folder) {
+#ifdef _WIN32
+    return LoadError(folder, kPartyPoker);
+#else
     if (::geteuid() != 0) return LoadError(folder, kPartyPoker);
     // The scratch folder is root's own; the user must reach the deck below it.
     fs::permissions(folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -202,6 +204,7 @@ std::string LoadErrorAsUser(const std::string& folder) {
     ::waitpid(child, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return "(the user's load failed)";
     return error;
+#endif
 }
 
 // Writes a 32-bit little-endian value at offset `at` of the file.
@@ -223,17 +226,20 @@ TEST(CardLibrary, AFailedLoadNamesTheRealCause) {
     };
     const Case cases[] = {
         {"missing", [](const fs::path& f) { fs::remove(f); }, "file not found"},
-        {"no read permission", [](const fs::path& f) { fs::permissions(f, fs::perms::none); },
-         "cannot be read (Permission denied)"},
-        {"folder that cannot be read",
-         [](const fs::path& f) { fs::permissions(f.parent_path(), fs::perms::none); },
-         "cannot be read (Permission denied)"},
         {"a folder in its place",
          [](const fs::path& f) {
              fs::remove(f);
              fs::create_directory(f);
          },
          "cannot be read (Is a directory)"},
+#ifndef _WIN32
+        // Windows has no read permission to take away, no FIFO in a folder
+        // and no links for a user to make.
+        {"no read permission", [](const fs::path& f) { fs::permissions(f, fs::perms::none); },
+         "cannot be read (Permission denied)"},
+        {"folder that cannot be read",
+         [](const fs::path& f) { fs::permissions(f.parent_path(), fs::perms::none); },
+         "cannot be read (Permission denied)"},
         {"a FIFO in its place",
          [](const fs::path& f) {
              fs::remove(f);
@@ -246,6 +252,7 @@ TEST(CardLibrary, AFailedLoadNamesTheRealCause) {
              fs::create_symlink(f.filename(), f);
          },
          "cannot be read (Too many levels of symbolic links)"},
+#endif
         {"cut in half", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); },
          "not a valid Windows bitmap (pixel data cut short"},
         {"pixel data offset past the end",
@@ -259,23 +266,53 @@ TEST(CardLibrary, AFailedLoadNamesTheRealCause) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string folder = CopyOfPartyDeck();
-        const fs::path file = fs::path(folder) / "PartyPoker/Images/Ac.bmp";
+        // The name as the library spells it.
+        const std::string name = folder + "/PartyPoker/Images/Ac.bmp";
+        const fs::path file = name;
         c.spoil(file);
         const std::string error = LoadErrorAsUser(folder);
-        EXPECT_EQ(error.rfind(file.string() + ": " + c.cause, 0), 0u) << error;
+        EXPECT_EQ(error.rfind(name + ": " + c.cause, 0), 0u) << error;
         // Put things back so the scratch folder can be removed.
         fs::permissions(file.parent_path(), fs::perms::owner_all);
     }
+}
+
+// The picture as a 1-bit bitmap file with a black and white palette: dark
+// pixels black, light ones white.
+void WriteMonoBitmap(const platform::RgbImage& image, const std::string& path) {
+    const std::uint32_t rowBytes = (static_cast<std::uint32_t>(image.width) + 31) / 32 * 4;
+    const std::uint32_t offset = 14 + 40 + 8, size = offset + rowBytes * image.height;
+    std::string file;
+    auto put = [&](std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) file += static_cast<char>(v >> (8 * i));
+    };
+    const auto width = static_cast<std::uint32_t>(image.width);
+    const auto height = static_cast<std::uint32_t>(image.height);
+    file += "BM";
+    for (std::uint32_t v : {size, 0u, offset, 40u, width, height}) put(v, 4);
+    put(1, 2); // planes
+    put(1, 2); // bits per pixel
+    for (std::uint32_t v : {0u, rowBytes * height, 2835u, 2835u, 2u, 0u}) put(v, 4);
+    put(0x000000, 4); // palette: black, white
+    put(0xFFFFFF, 4);
+    for (int y = image.height - 1; y >= 0; --y) {
+        std::string row(rowBytes, '\0');
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint32_t rgb = image.At(x, y);
+            if ((rgb >> 16 & 0xFF) + (rgb >> 8 & 0xFF) + (rgb & 0xFF) >= 3 * 128)
+                row[x / 8] = static_cast<char>(row[x / 8] | 0x80 >> (x % 8));
+        }
+        file += row;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << file;
 }
 
 TEST(CardLibrary, ReadsBitmapsOfOtherDepthsToTheSamePicture) {
     // The ace of clubs' strip is black on white, so a 1-bit file holds it exactly.
     const std::string folder = CopyOfPartyDeck();
     const std::string ac = folder + "/PartyPoker/Images/Ac.bmp";
-    QImage card(QString::fromStdString(ac));
-    QImage mono = card.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-    ASSERT_TRUE(mono.save(QString::fromStdString(ac), "BMP"));
-    ASSERT_EQ(QImage(QString::fromStdString(ac)).depth(), 1);
+    WriteMonoBitmap(deck::ReadBitmap(ac), ac);
+    ASSERT_EQ(fs::file_size(ac), 14u + 40 + 8 + 8 * deck::kCardHeight);
 
     EXPECT_TRUE(SamePicture(LoadCardLibrary(folder, kPartyPoker)[0].picture,
                             LoadCardLibrary(DeckFolder(), kPartyPoker)[0].picture));
@@ -311,6 +348,11 @@ TEST(CardLibrary, ClientFolderAndKindComeFromTheExecutablePath) {
         {"/games/eMpIrE/poker", "/games/eMpIrE/", kEmpirePoker},
         {"poker.exe", "", kPartyPoker},
         {"", "", kPartyPoker},
+#ifdef _WIN32
+        {"C:\\Poker\\PartyPoker\\PartyGaming.exe", "C:\\Poker\\PartyPoker\\", kPartyPoker},
+        {"Z:\\games\\EmpirePoker/Empire.exe", "Z:\\games\\EmpirePoker/", kEmpirePoker},
+        {"C:party.exe", "C:", kPartyPoker},
+#endif
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ClientFolderOf(c.exePath), c.folder) << c.exePath;
@@ -332,15 +374,26 @@ TEST(DeckTool, HelpAndBadArgumentsMakeNoFolder) {
         {"one two", 2, "give one folder"},
     };
     for (const Case& c : cases) {
+#ifdef _WIN32
+        const std::string command = "cd /d \"" + folder + "\" && \"" +
+                                    fs::absolute(QUORVEL_DECK_EXE).make_preferred().string() +
+                                    "\" " + c.args + " 2>&1";
+        FILE* pipe = ::_popen(command.c_str(), "r");
+#else
         const std::string command =
             "cd '" + folder + "' && '" + QUORVEL_DECK_EXE + "' " + c.args + " 2>&1";
         FILE* pipe = ::popen(command.c_str(), "r");
+#endif
         ASSERT_NE(pipe, nullptr);
         std::string output;
         char buffer[256];
         while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-        const int status = ::pclose(pipe);
-        EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
+#ifdef _WIN32
+        const int status = ::_pclose(pipe);
+#else
+        const int status = WEXITSTATUS(::pclose(pipe));
+#endif
+        EXPECT_EQ(status, c.status) << c.args;
         EXPECT_NE(output.find(c.output), std::string::npos) << c.args << ": " << output;
         EXPECT_TRUE(fs::is_empty(folder)) << c.args << " made a folder";
     }
@@ -357,6 +410,196 @@ TEST(Deck, DifferentCardsLieFarApartAndTheFaceIsWhiteAtTheProbe) {
             if (library[i].suit == library[j].suit && library[i].rank == library[j].rank) continue;
             EXPECT_GT(ImageDistance(library[i].picture, library[j].picture, kNoMatch), 8000)
                 << CardFileNames()[i].name << " " << CardFileNames()[j].name;
+        }
+    }
+}
+
+// The files are what recognition reads, so they must hold exactly what was drawn.
+TEST(Deck, EveryFileDecodesToTheDrawnPixels) {
+    const std::string images = ImageFolder(DeckFolder(), kEmpirePoker);
+    for (const CardFile& file : CardFileNames()) {
+        const bool alternative = file.name.size() > 6;
+        const platform::RgbImage drawn = deck::DrawCard(file.suit, file.rank, alternative);
+        const platform::RgbImage read = deck::ReadBitmap(images + file.name);
+        ASSERT_EQ(read.width, drawn.width) << file.name;
+        ASSERT_EQ(read.height, drawn.height) << file.name;
+        EXPECT_EQ(read.pixels, drawn.pixels) << file.name;
+    }
+    EXPECT_EQ(deck::ReadBitmap(images + "back.bmp").pixels, deck::DrawCardBack().pixels);
+}
+
+TEST(Deck, BitmapFileHoldsTheRowsBottomUpPaddedToFourBytes) {
+    platform::RgbImage image(3, 2);
+    image.pixels = {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112};
+    using Bytes = std::vector<std::uint8_t>;
+    const Bytes file = deck::EncodeBitmap(image);
+    const Bytes header = {
+        'B', 'M', 78, 0, 0,  0, 0, 0, 0, 0, 54, 0, 0, 0,        // file size, pixels' offset
+        40,  0,   0,  0, 3,  0, 0, 0, 2, 0, 0,  0, 1, 0, 24, 0, // size, width, height, 24 bits
+        0,   0,   0,  0, 24, 0, 0, 0};                          // uncompressed, pixel bytes
+    const Bytes pixels = {0xC, 0xB, 0xA, 0xF, 0xE, 0xD, 0x12, 0x11, 0x10, 0, 0, 0, // bottom row
+                          3,   2,   1,   6,   5,   4,   9,    8,    7,    0, 0, 0};
+    ASSERT_EQ(file.size(), 54 + pixels.size());
+    EXPECT_EQ(Bytes(file.begin(), file.begin() + 38), header);
+    // Bytes 38 to 45 hold the resolution, anyone's choice.
+    EXPECT_EQ(Bytes(file.begin() + 46, file.begin() + 54), Bytes(8, 0)) << "no palette";
+    EXPECT_EQ(Bytes(file.begin() + 54, file.end()), pixels);
+}
+
+TEST(Deck, BitmapsOfEveryRowPaddingDecodeBackExactly) {
+    std::mt19937 random(11);
+    for (int width = 1; width <= 8; ++width) {
+        for (int height : {1, 2, 5}) {
+            platform::RgbImage image(width, height);
+            for (auto& pixel : image.pixels)
+                pixel = static_cast<std::uint32_t>(random() & 0xFFFFFF);
+            const std::vector<std::uint8_t> file = deck::EncodeBitmap(image);
+            EXPECT_EQ(file.size(), 54u + (3u * width + 3) / 4 * 4 * height) << width;
+            const platform::RgbImage decoded = DecodeBitmap(file);
+            ASSERT_EQ(decoded.width, width);
+            ASSERT_EQ(decoded.height, height);
+            EXPECT_EQ(decoded.pixels, image.pixels) << width << " x " << height;
+        }
+    }
+}
+
+TEST(Deck, WriteDeckNamesTheFolderOrFileItCannotWrite) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& folder)> block;
+        std::string failing; // below the client folder
+    };
+    const Case cases[] = {
+        {"a file in place of the client folder",
+         [](const std::string& f) { std::ofstream(f) << "x"; }, "/PartyPoker/Images/"},
+        {"a file in place of the second client's folder",
+         [](const std::string& f) {
+             fs::create_directory(f);
+             std::ofstream(f + "/EmpirePoker") << "x";
+         },
+         "/EmpirePoker/Images/"},
+        {"a folder in place of a card file",
+         [](const std::string& f) { fs::create_directories(f + "/PartyPoker/Images/9h.bmp"); },
+         "/PartyPoker/Images/9h.bmp"},
+        {"a folder in place of the back",
+         [](const std::string& f) { fs::create_directories(f + "/EmpirePoker/Images/back.bmp"); },
+         "/EmpirePoker/Images/back.bmp"},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = ScratchFolder() + "/client";
+        c.block(folder);
+        const bool isFolder = c.failing.back() == '/';
+        try {
+            deck::WriteDeck(folder);
+            ADD_FAILURE() << c.name << ": no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      (isFolder ? "cannot create " : "cannot write ") + folder + c.failing)
+                << c.name;
+        }
+    }
+}
+
+// The large pip is the picture a player sees: its ink must lie in its box and
+// cover the shape's area.
+TEST(Deck, ThePipFillsItsShapeInsideItsBox) {
+    constexpr double kPi = 3.14159265358979;
+    constexpr double kBox = 26 * 30; // pixels, at (19, 22)
+    struct Case {
+        int suit;
+        int left, top, right, bottom; // the ink's extent, give or take a pixel
+        double area;                  // in pixels; 0 when there is no closed form
+    };
+    const Case cases[] = {
+        // Three circles, their radius a fifth of the box, and a trapezoid stem.
+        {0, 19, 22, 44, 51, (3 * kPi * 0.2 * 0.2 + (0.10 + 0.36) / 2 * 0.55) * kBox},
+        {1, 21, 22, 42, 51, 0.8 * 1.0 / 2 * kBox}, // a rhombus
+        {2, 19, 24, 44, 51, 0},
+        {3, 19, 22, 44, 51, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.suit);
+        const platform::RgbImage card = deck::DrawCard(c.suit, 1, false);
+        const std::uint32_t ink = c.suit == 0 || c.suit == 3 ? 0x000000 : 0xCC0000;
+        double area = 0;
+        int left = deck::kCardWidth, right = -1, top = deck::kCardHeight, bottom = -1;
+        for (int y = 1; y < deck::kCardHeight - 1; ++y) {
+            for (int x = CardStripWidth + 2; x < deck::kCardWidth - 1; ++x) {
+                const std::uint32_t rgb = card.At(x, y);
+                if (rgb == 0xFFFFFF) continue;
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+                // Blue moves from white towards the ink by the pixel's cover.
+                const double cover = (0xFF - static_cast<int>(rgb & 0xFF)) /
+                                     static_cast<double>(0xFF - (ink & 0xFF));
+                ASSERT_LE(cover, 1.0) << x << "," << y;
+                area += cover;
+            }
+        }
+        EXPECT_NEAR(left, c.left, 1);
+        EXPECT_NEAR(top, c.top, 1);
+        EXPECT_NEAR(right, c.right, 1);
+        EXPECT_NEAR(bottom, c.bottom, 1);
+        if (c.area > 0) {
+            EXPECT_NEAR(area, c.area, 1.0);
+        }
+    }
+}
+
+// The deck's rasteriser, on squares whose edges fall on quarter pixels: each
+// pixel takes its share of samples, and overlaps follow the nonzero rule.
+TEST(DeckRaster, FillsByTheNonzeroRuleWithEachPixelsShareOfSamples) {
+    struct Square {
+        int left, top, right, bottom; // in quarter pixels
+        bool clockwise = true;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Square> squares;
+        std::vector<std::string> expected; // '#' ink, '.' white, '+' three quarters white
+    };
+    const Case cases[] = {
+        {"quarter-pixel edges", {{5, 4, 15, 8}}, {"......", ".+#+..", "......", "......"}},
+        {"overlap wound alike",
+         {{0, 0, 16, 8}, {8, 4, 24, 12}},
+         {"####..", "######", "..####", "......"}},
+        {"a hole wound the other way",
+         {{0, 0, 24, 16}, {8, 4, 16, 12, false}},
+         {"######", "##..##", "##..##", "######"}},
+        {"an inner square wound alike",
+         {{0, 0, 24, 16}, {8, 4, 16, 12}},
+         {"######", "######", "######", "######"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        deck::Path path;
+        auto at = [](int x, int y) {
+            return deck::Point{x * deck::kUnitsPerPixel / 4, y * deck::kUnitsPerPixel / 4};
+        };
+        for (const Square& q : c.squares) {
+            path.MoveTo(at(q.left, q.top));
+            if (q.clockwise) {
+                path.LineTo(at(q.right, q.top));
+                path.LineTo(at(q.right, q.bottom));
+                path.LineTo(at(q.left, q.bottom));
+            } else {
+                path.LineTo(at(q.left, q.bottom));
+                path.LineTo(at(q.right, q.bottom));
+                path.LineTo(at(q.right, q.top));
+            }
+            path.Close();
+        }
+        platform::RgbImage image(6, 4, 0xFFFFFF);
+        deck::FillPath(image, path, 0x000000);
+        for (int y = 0; y < image.height; ++y) {
+            std::string row;
+            for (int x = 0; x < image.width; ++x) {
+                const std::uint32_t rgb = image.At(x, y);
+                row += rgb == 0xFFFFFF ? '.' : rgb == 0 ? '#' : rgb == 0x404040 ? '+' : '?';
+            }
+            EXPECT_EQ(row, c.expected[y]) << "row " << y;
         }
     }
 }

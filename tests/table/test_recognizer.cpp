@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <map>
 #include <random>
 #include <set>
@@ -33,23 +31,24 @@ const CardImageList& DeckLibrary() {
 }
 
 // The card's bitmap file as a client would show it.
-const QImage& CardFile(const Card& card) {
-    static std::map<std::tuple<int, int, bool>, QImage> cache;
+const platform::RgbImage& CardFile(const Card& card) {
+    static std::map<std::tuple<int, int, bool>, platform::RgbImage> cache;
     auto key = std::make_tuple(card.suit, card.rank, card.alternative);
     auto it = cache.find(key);
     if (it == cache.end()) {
         std::string name = CardText(card.rank, card.suit);
         if (card.alternative) name += card.suit == 0 ? "g" : "b";
-        QImage image(
-            QString::fromStdString(testing::DeckFolder() + "/PartyPoker/Images/" + name + ".bmp"));
-        it = cache.emplace(key, image).first;
+        it = cache
+                 .emplace(key, deck::ReadBitmap(testing::DeckFolder() + "/PartyPoker/Images/" +
+                                                name + ".bmp"))
+                 .first;
     }
     return it->second;
 }
 
-const QImage& CardBack() {
-    static const QImage back(
-        QString::fromStdString(testing::DeckFolder() + "/PartyPoker/Images/back.bmp"));
+const platform::RgbImage& CardBack() {
+    static const platform::RgbImage back =
+        deck::ReadBitmap(testing::DeckFolder() + "/PartyPoker/Images/back.bmp");
     return back;
 }
 
@@ -73,7 +72,7 @@ class TableReaderTest : public ::testing::Test {
     }
     void TearDown() override { EXPECT_EQ(desktop_.OpenContexts(), 0) << "a device context leaked"; }
 
-    void Place(const QImage& card, int stripLeft, int stripTop) {
+    void Place(const platform::RgbImage& card, int stripLeft, int stripTop) {
         platform::FakeWindow* w = desktop_.Window(table_);
         ASSERT_NE(w, nullptr);
         deck::PlaceCard(w->pixels, card, stripLeft, stripTop);
@@ -389,11 +388,10 @@ TEST_F(TableReaderTest, BoardCaptureFillsItsBufferAndThePreviewAndPauses) {
     reader_.getCardPic(4);
     EXPECT_EQ(pauses_, std::vector<int>{5});
     EXPECT_EQ(reader_.CaptureBuffers[3].picture.bits, DeckLibrary()[76].picture.bits);
-    const QImage& card = CardFile({3, 12});
+    const platform::RgbImage& card = CardFile({3, 12});
     for (int y = 0; y < CardStripHeight; ++y)
         for (int x = 0; x < CardStripWidth; ++x)
-            ASSERT_EQ(reader_.imKarte.At(PreviewLeft[4] + x, y),
-                      card.pixel(x + 1, y + 1) & 0xFFFFFF);
+            ASSERT_EQ(reader_.imKarte.At(PreviewLeft[4] + x, y), card.At(x + 1, y + 1));
 
     reader_.Button4Click();
     EXPECT_EQ(pauses_, (std::vector<int>{5, 5, 5, 5, 5, 5}));

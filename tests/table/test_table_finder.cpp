@@ -129,7 +129,8 @@ TEST_F(TableFinderTest, EmpireInThePathInAnyCaseMeansEmpirePoker) {
         // The library is read from the kind's own folder below the client folder.
         const std::string folder = testing::ScratchFolder();
         const std::string client = folder + "/" + c.exe.substr(0, c.exe.find('/'));
-        std::filesystem::create_directories(client);
+        // Copied to a folder that is not there yet: MinGW's library cannot copy
+        // a folder into one that exists.
         std::filesystem::copy(testing::DeckFolder(), client,
                               std::filesystem::copy_options::recursive);
         std::filesystem::remove_all(client +

@@ -153,13 +153,14 @@ TEST_F(Tracking, ATableGoneWhileItsPicturesLoadIsLostNotFatal) {
     namespace fs = std::filesystem;
     const fs::path client =
         fs::temp_directory_path() / ("quorvel-gone-" + std::to_string(::getpid()));
+    fs::remove_all(client); // left by an earlier run whose process had this id
     fs::create_directories(client);
     fs::copy(testing::FakeTableClientFolder() + "/PartyPoker", client / "PartyPoker",
              fs::copy_options::recursive);
-    desktop_.AddProcess(FakeTable::kPid, "quorvel-demo-table", (client / "poker").string());
+    desktop_.AddProcess(FakeTable::kPid, "quorvel-demo-table", client.generic_string() + "/poker");
     // The attach notes the client folder just before it loads the pictures.
     tracker_.Core.MemoSink = [&](std::string_view line) {
-        if (line != client.string() + "/") return;
+        if (line != client.generic_string() + "/") return;
         desktop_.CloseWindow(table_.id);
         fs::remove_all(client);
     };

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <cstdlib>
 
-#include "trace.h"
+#include "tracker/trace.h"
 #include "ui_test_helpers.h"
 
 namespace quorvel::test {

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in the build's own prefix:
+#   wine-run.sh PREFIX PROGRAM.exe [ARGS...]
+# The prefix is made on first use (about 15 s), once, even when several
+# tests start at the same moment.
+set -euo pipefail
+prefix=$1
+shift
+export WINEPREFIX=$prefix
+export WINEDEBUG=${WINEDEBUG:--all}
+# No Mono or Gecko: nothing here needs them, and Wine would offer to fetch them.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+if [ ! -f "$prefix/.quorvel-ready" ]; then
+    mkdir -p "$(dirname "$prefix")"
+    exec 9>"$prefix.lock"
+    flock 9
+    if [ ! -f "$prefix/.quorvel-ready" ]; then
+        wineboot -i >/dev/null 2>&1 || true
+        # Wine places its windows itself, as Windows does: with no window
+        # manager to answer, each hidden or closed window would wait 2 s.
+        wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
+        wineserver -w
+        [ -f "$prefix/system.reg" ] || { echo "wine-run: could not make the prefix $prefix" >&2; exit 125; }
+        touch "$prefix/.quorvel-ready"
+    fi
+    exec 9>&-
+fi
+exec wine "$@"
