@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what Quorvel needs to build, test and run on Debian 12.
 #   install-deps.sh             Linux build, tests and demo
-#   install-deps.sh --windows   also the Windows cross compiler and Wine
+#   install-deps.sh --windows   also the Windows cross compiler and Wine (its tests)
+#   install-deps.sh --cross     only what builds the Windows programs
 set -euo pipefail
 
 SUDO=""
@@ -15,9 +16,10 @@ packages=(
     xvfb xauth x11-utils xdotool imagemagick
     fonts-liberation fonts-dejavu-core fontconfig locales
 )
-if [ "${1:-}" = "--windows" ]; then
-    packages+=(g++-mingw-w64-x86-64 wine wine64)
-fi
+case "${1:-}" in
+--windows) packages+=(g++-mingw-w64-x86-64 wine wine64) ;;
+--cross) packages=(build-essential cmake libx11-dev g++-mingw-w64-x86-64) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

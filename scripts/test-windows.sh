@@ -17,4 +17,4 @@ cmake --build --preset windows -j"$(nproc)"
 
 # Wine makes the test prefix once (about 15 s) before the first test runs.
 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    ctest --preset windows -j"$(nproc)" --timeout 600
+    ctest --preset windows -j"$(nproc)" --timeout 300

@@ -128,10 +128,15 @@ std::string StageLine(const TableState& state) {
     const Hand& hand = state.hand;
     line += " seat: " + std::to_string(hand.seat) + " backs: ";
     if (hand.backs.empty()) line += "-";
-    for (std::size_t i = 0; i < hand.backs.size(); ++i)
-        line += (i ? "," : "") + std::to_string(hand.backs[i]);
+    for (std::size_t i = 0; i < hand.backs.size(); ++i) {
+        if (i) line += ',';
+        line += std::to_string(hand.backs[i]);
+    }
     line += " cards: " + CardName(hand.pockets[0]) + " " + CardName(hand.pockets[1]);
-    for (int k = 0; k < BoardCount(state.stage); ++k) line += " " + CardName(hand.board[k]);
+    for (int k = 0; k < BoardCount(state.stage); ++k) {
+        line += ' ';
+        line += CardName(hand.board[k]);
+    }
     return line;
 }
 

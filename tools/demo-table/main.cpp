@@ -8,6 +8,7 @@
 //   stage: flop hand: 1 seat: 5 backs: 2,7,9 cards: Ah Kd 7c 8s 9h
 //   ... turn, river (seven cards), then "stage: none hand: 1" for the pause.
 // Each line is flushed once the X server has the new picture (see --help).
+// The Qt front end of the table; win32_main.cpp is the Windows one.
 #include <QApplication>
 #include <QTimer>
 
@@ -17,6 +18,7 @@
 
 #include "client_copy.h"
 #include "dealer.h"
+#include "deck_files.h"
 #include "options.h"
 #include "table_widget.h"
 #include "x11_sync.h"
@@ -35,8 +37,8 @@ void Say(const std::string& line) {
     std::fflush(stdout);
 }
 
-int Fail(const QString& message, int code) {
-    std::fprintf(stderr, "quorvel-demo-table: %s\n", qPrintable(message));
+int Fail(const std::string& message, int code) {
+    std::fprintf(stderr, "quorvel-demo-table: %s\n", message.c_str());
     return code;
 }
 
@@ -54,7 +56,7 @@ int main(int argc, char** argv) {
         std::fputs(qPrintable(message), stdout);
         return 0;
     case ParseResult::Error:
-        return Fail(message + " (see --help)", 2);
+        return Fail(message.toStdString() + " (see --help)", 2);
     case ParseResult::Run:
         break;
     }
@@ -63,11 +65,9 @@ int main(int argc, char** argv) {
     if (self.empty()) return Fail("cannot read /proc/self/exe", 1);
     if (options.clientKind == kEmpirePoker && !PathNamesEmpire(self)) {
         if (std::getenv(kReexecVariable))
-            return Fail(
-                QString::fromStdString("the copy at " + self + " is not in an EmpirePoker folder"),
-                1);
+            return Fail("the copy at " + self + " is not in an EmpirePoker folder", 1);
         // Does not return when the copy starts.
-        return Fail(QString::fromStdString(ReexecFromEmpireCopy(self, argv)), 1);
+        return Fail(ReexecFromEmpireCopy(self, argv), 1);
     }
     if (options.clientKind == kPartyPoker && PathNamesEmpire(self))
         std::fprintf(stderr,
@@ -83,17 +83,12 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("quorvel-demo-table");
 
     const quorvel::ClientProfile& client = *quorvel::ProfileOfKind(options.clientKind);
-    const QString folder =
-        QString::fromStdString(FolderOf(self)) +
-        QString::fromLatin1(client.ImagesSubfolder.data(),
-                            static_cast<qsizetype>(client.ImagesSubfolder.size())) +
-        "/";
+    const std::string folder = FolderOf(self) + std::string(client.ImagesSubfolder) + "/";
     Deck deck;
     deck.fourColour = options.fourColour;
-    if (!LoadDeck(folder, client, deck, message))
-        return Fail(message + " (draw the deck with quorvel-deck " +
-                        QString::fromStdString(FolderOf(self)) + ")",
-                    1);
+    std::string error;
+    if (!LoadDeck(folder, client, deck, error))
+        return Fail(error + " (draw the deck with quorvel-deck " + FolderOf(self) + ")", 1);
 
     DealerSettings settings;
     settings.seed = options.seed ? *options.seed : std::random_device{}();
@@ -105,7 +100,7 @@ int main(int argc, char** argv) {
     Say("seed: " + std::to_string(settings.seed));
 
     TableWidget table(deck, client, options.playMoney);
-    table.setWindowTitle(TableTitle(options.playMoney));
+    table.setWindowTitle(QString::fromStdString(TableTitle(options.playMoney)));
 
     QTimer timer;
     // A coarse timer would land on the same rounded milliseconds as a reader's

@@ -1,11 +1,11 @@
-// Command line of quorvel-demo-table.
+// Command line of quorvel-demo-table. No toolkit: the Qt and the Win32 front
+// ends share it.
 #pragma once
-
-#include <QString>
-#include <QStringList>
 
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "table/client_profile.h"
 
@@ -28,11 +28,33 @@ struct Options {
 
 enum class ParseResult { Run, Help, Error };
 
-// Reads args (program name first). For Help, message is the text to print;
-// for Error, what is wrong.
-ParseResult ParseOptions(const QStringList& args, Options& options, QString& message);
+// Reads args (program name first, UTF-8). For Help, message is the text to
+// print; for Error, what is wrong. The syntax is that of Qt's command-line
+// parser, which the table used first: "--name value", "--name=value",
+// compacted short options ("-h"), "--" ending the options.
+ParseResult ParseOptions(const std::vector<std::string>& args, Options& options,
+                         std::string& message);
 
 // The window title: a real-money hold'em table, or a play-money one.
-QString TableTitle(bool playMoney);
+std::string TableTitle(bool playMoney);
 
 } // namespace quorvel::demo
+
+#ifdef QT_CORE_LIB
+#include <QString>
+#include <QStringList>
+
+namespace quorvel::demo {
+
+// The Qt front end's boundary: the same parser on Qt's strings.
+inline ParseResult ParseOptions(const QStringList& args, Options& options, QString& message) {
+    std::vector<std::string> list;
+    for (const QString& arg : args) list.push_back(arg.toStdString());
+    std::string text;
+    const ParseResult result = ParseOptions(list, options, text);
+    message = QString::fromStdString(text);
+    return result;
+}
+
+} // namespace quorvel::demo
+#endif

@@ -1,6 +1,6 @@
-// The table window: felt, seats, button and pot drawn with QPainter, and the
-// card bitmaps of the client folder placed pixel for pixel where Quorvel
-// captures them.
+// The table window on Qt: felt, seats, button and pot drawn with QPainter as
+// table_layout.h lays them out, and the card bitmaps of the client folder
+// placed pixel for pixel where Quorvel captures them.
 #pragma once
 
 #include <QImage>
@@ -9,31 +9,10 @@
 #include <array>
 
 #include "dealer.h"
+#include "deck_files.h"
 #include "table/client_profile.h"
 
 namespace quorvel::demo {
-
-inline constexpr int kTableWidth = 800;
-inline constexpr int kTableHeight = 460;
-
-// The client whose table is shown: where its cards lie and how large the
-// strip Quorvel reads of each is.
-using quorvel::ClientProfile;
-
-struct Deck {
-    std::array<QImage, 52> faces;       // by suit * 13 + rank - 1
-    std::array<QImage, 26> alternative; // clubs then diamonds, four-colour
-    QImage back;
-    bool fourColour = false;
-
-    const QImage& Face(const Card& card) const;
-};
-
-// Reads the 78 card files and back.bmp from folder (ending in "/"). A missing
-// or unsuitable back is replaced by one of our own. False, with the reason in
-// error, when a card file is missing, unreadable or too small for the
-// client's strip.
-bool LoadDeck(const QString& folder, const ClientProfile& client, Deck& deck, QString& error);
 
 class TableWidget : public QWidget {
     Q_OBJECT
@@ -56,7 +35,16 @@ class TableWidget : public QWidget {
     void PaintSeat(QPainter& painter, int seat);
     void PaintCards(QPainter& painter);
 
-    const Deck& deck_;
+    // The deck's pictures as Qt draws them.
+    struct Images {
+        std::array<QImage, 52> faces;
+        std::array<QImage, 26> alternative;
+        QImage back;
+        bool fourColour = false;
+        const QImage& Face(const Card& card) const;
+    };
+
+    Images deck_;
     const ClientProfile& client_;
     bool playMoney_;
     bool painted_ = false;

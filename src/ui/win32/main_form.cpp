@@ -1,0 +1,273 @@
+#include "main_form.h"
+
+#include <cstdint>
+
+#include "about_box.h"
+#include "resource.h"
+#include "utf16.h"
+
+namespace quorvel {
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+void RegisterMainFormClass(HINSTANCE instance, WNDPROC windowProc) {
+    static const bool registered = [instance, windowProc] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.lpfnWndProc = windowProc;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = TMainForm::kClassName;
+        // Only the program carries the icon; a test executable has none.
+        wc.hIcon = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_QUORVEL),
+                                                 IMAGE_ICON, GetSystemMetrics(SM_CXICON),
+                                                 GetSystemMetrics(SM_CYICON), 0));
+        wc.hIconSm = static_cast<HICON>(LoadImageW(instance, MAKEINTRESOURCEW(IDI_QUORVEL),
+                                                   IMAGE_ICON, GetSystemMetrics(SM_CXSMICON),
+                                                   GetSystemMetrics(SM_CYSMICON), 0));
+        return RegisterClassExW(&wc) != 0;
+    }();
+    (void)registered;
+}
+
+} // namespace
+
+TMainForm::TMainForm(platform::Desktop* desktop, bool visible) : trace_(TraceRequested()) {
+    if (!desktop) {
+        ownedDesktop_ = platform::CreateDesktop();
+        desktop = ownedDesktop_.get();
+    }
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    RegisterMainFormClass(instance, &TMainForm::WindowProc);
+    const std::wstring caption = Widen(kStartupCaption);
+    CreateWindowExW(0, kClassName, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
+                    kClientWidth, kClientHeight, nullptr, nullptr, instance, this);
+    dpi_ = WindowDpi(hwnd_);
+    CreateControls();
+    Layout();
+
+    ShowPassError = [this](const std::string& text) { ShowMessage(text); };
+    ShowLibraryError = ShowPassError;
+
+    // Start-up: nothing reads the grid's selection; the current cell starts at
+    // the first body cell.
+    sg->SetCurrentCell(TResultsGrid::FixedCols, TResultsGrid::FixedRows);
+    HelpFile = ExecutableFolder() + kHelpFileName;
+    tracker_ = std::make_unique<HandTracker>(*desktop, static_cast<TrackerFrontEnd&>(*this));
+    tracker_->FormCreate();
+    SetTimer(hwnd_, kConnectTimerId, HandTracker::kConnectIntervalMs, nullptr);
+    connectTimerOn_ = true;
+
+    if (visible) {
+        RECT frame{};
+        GetWindowRect(hwnd_, &frame);
+        const POINT at =
+            CentredOnWorkArea(nullptr, SIZE{frame.right - frame.left, frame.bottom - frame.top});
+        SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        ShowWindow(hwnd_, SW_SHOW);
+        UpdateWindow(hwnd_);
+    }
+}
+
+TMainForm::~TMainForm() {
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+void TMainForm::CreateControls() {
+    lblHand = std::make_unique<TLabel>(hwnd_, L"", TextAlignment::Left);
+    lblInfo = std::make_unique<TLabel>(hwnd_, L"", TextAlignment::Center);
+    sg = std::make_unique<TResultsGrid>(hwnd_);
+    sg->OnDrawCell = [this](HDC dc, int col, int row, const RECT& rect) {
+        sgDrawCell(dc, col, row, rect);
+    };
+    sg->OnClick = [this] { sgClick(); };
+    Label4 = std::make_unique<TLabel>(hwnd_, L"Help");
+    Label4->OnClick = [this] { Label4Click(); };
+    Label2 = std::make_unique<TLabel>(hwnd_, L"About");
+    Label2->OnClick = [this] { Label2Click(); };
+}
+
+void TMainForm::Layout() {
+    auto s = [this](int value) { return Scale(value, dpi_); };
+    labelFont_ = PixelFont(L"Arial", 14, true, dpi_);
+    gridFont_ = PixelFont(L"Arial", 12, false, dpi_);
+    linkFont_ = PixelFont(L"Arial", 11, false, dpi_);
+    lblHand->SetFont(labelFont_.get());
+    lblHand->SetBounds(s(8), s(5), s(129), s(20));
+    lblInfo->SetFont(labelFont_.get());
+    lblInfo->SetBounds(s(136), s(5), s(409), s(16));
+    sg->SetFont(gridFont_.get());
+    sg->SetDpi(dpi_);
+    SetWindowPos(sg->Handle(), nullptr, s(8), s(24), s(665), s(77), SWP_NOZORDER | SWP_NOACTIVATE);
+    Label4->SetFont(linkFont_.get());
+    Label4->FitTo(s(8), s(101));
+    Label2->SetFont(linkFont_.get());
+    Label2->FitTo(s(40), s(101));
+    const SIZE outer = OuterSize(s(kClientWidth), s(kClientHeight), kStyle, 0, dpi_);
+    SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TMainForm::tmrConnectTimer() {
+    tracker_->tmrConnectTimer();
+}
+
+void TMainForm::CardsTimerTimer() {
+    tracker_->CardsTimerTimer();
+}
+
+HWND TMainForm::MessageOwner() const {
+    if (AboutBoxFrm && AboutBoxFrm->Handle()) return AboutBoxFrm->Handle();
+    return hwnd_;
+}
+
+void TMainForm::ShowMessage(const std::string& text) {
+    const std::wstring message = Widen(text);
+    MessageBoxW(MessageOwner(), message.c_str(), L"Quorvel", MB_OK | MB_ICONERROR);
+}
+
+void TMainForm::ShowError(const std::string& text) {
+    ShowPassError(text);
+}
+
+void TMainForm::ShowLibraryFailure(const std::string& text) {
+    ShowLibraryError(text);
+    KillTimer(hwnd_, kConnectTimerId);
+    KillTimer(hwnd_, kCardsTimerId);
+    connectTimerOn_ = cardsTimerOn_ = false;
+    libraryFailed_ = true;
+    ShowWindow(hwnd_, SW_HIDE);
+    // The program ends with the last box. An About dialog that is still up
+    // ends it when it is closed (its caller sees LibraryFailed).
+    if (!(AboutBoxFrm && AboutBoxFrm->Handle())) PostQuitMessage(1);
+}
+
+void TMainForm::SetCardsTimer(bool on) {
+    if (on)
+        SetTimer(hwnd_, kCardsTimerId, HandTracker::kCardsIntervalMs, nullptr);
+    else
+        KillTimer(hwnd_, kCardsTimerId);
+    cardsTimerOn_ = on;
+}
+
+void TMainForm::Pause(int milliseconds) {
+    Sleep(static_cast<DWORD>(milliseconds));
+}
+
+platform::WindowId TMainForm::MainWindow() {
+    return static_cast<platform::WindowId>(reinterpret_cast<std::uintptr_t>(hwnd_));
+}
+
+void TMainForm::MoveMainWindow(int left, int top) {
+    SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+std::wstring TMainForm::Caption() const {
+    std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(hwnd_)) + 1, L'\0');
+    text.resize(static_cast<std::size_t>(
+        GetWindowTextW(hwnd_, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+void TMainForm::SyncView() {
+    const WindowModel& view = Core().View;
+    const std::wstring caption = Widen(view.Caption);
+    if (Caption() != caption) SetWindowTextW(hwnd_, caption.c_str());
+    lblHand->SetText(Widen(view.lblHand));
+    lblInfo->SetText(Widen(view.lblInfo));
+    for (int col = 0; col < kGridCols; ++col)
+        for (int row = 0; row < kGridRows; ++row)
+            sg->SetCell(col, row, Widen(view.Cells(col, row)));
+    if (trace_) viewTracer_.Trace(view);
+}
+
+void TMainForm::sgDrawCell(HDC dc, int ACol, int ARow, const RECT& Rect) {
+    const COLORREF fill = TResultsGrid::CellColor(ACol, ARow);
+    const COLORREF ink = GetSysColor(COLOR_WINDOWTEXT);
+    const int top = Rect.top + Scale(2, dpi_);
+    if (ARow == 0) {
+        TResultsGrid::TextRect(dc, Rect, (Rect.left + Rect.right) / 2, top, sg->Cells(ACol, ARow),
+                               TA_CENTER, fill, ink);
+    } else if (ACol >= TResultsGrid::FixedCols) {
+        TResultsGrid::TextRect(dc, Rect, Rect.right - Scale(10, dpi_), top, sg->Cells(ACol, ARow),
+                               TA_RIGHT, fill, ink);
+    }
+}
+
+void TMainForm::sgClick() {
+    Core().btnChanceSelectorClick();
+}
+
+void TMainForm::Label4Click() {
+    // Nothing tells the user about a missing page, as with the other failures.
+    if (GetFileAttributesW(HelpFile.c_str()) == INVALID_FILE_ATTRIBUTES) return;
+    OpenUrl(hwnd_, FileUrl(HelpFile, L"MAIN"));
+}
+
+void TMainForm::Label2Click() {
+    ShowAboutBox();
+}
+
+void TMainForm::btnAboutClick() {
+    ShowAboutBox();
+}
+
+void TMainForm::ShowAboutBox() {
+    if (!AboutBoxFrm) return;
+    AboutBoxFrm->ShowModal(hwnd_);
+    // The card library failed while the dialog was up: it was the last box.
+    if (libraryFailed_) PostQuitMessage(1);
+}
+
+LRESULT CALLBACK TMainForm::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* created =
+            static_cast<TMainForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        created->hwnd_ = hwnd;
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
+    }
+    auto* self = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
+        self->hwnd_ = nullptr;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    return self->Dispatch(message, wParam, lParam);
+}
+
+LRESULT TMainForm::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_TIMER:
+        if (wParam == kConnectTimerId) tmrConnectTimer();
+        if (wParam == kCardsTimerId) CardsTimerTimer();
+        return 0;
+    case WM_SETFOCUS:
+        // The grid is the one control that takes the keyboard.
+        if (sg && sg->Handle()) SetFocus(sg->Handle());
+        return 0;
+    case WM_DPICHANGED: {
+        dpi_ = HIWORD(wParam);
+        Layout();
+        const RECT* suggested = reinterpret_cast<const RECT*>(lParam);
+        SetWindowPos(hwnd_, nullptr, suggested->left, suggested->top,
+                     suggested->right - suggested->left, suggested->bottom - suggested->top,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
+    }
+    case WM_DESTROY:
+        KillTimer(hwnd_, kConnectTimerId);
+        KillTimer(hwnd_, kCardsTimerId);
+        connectTimerOn_ = cardsTimerOn_ = false;
+        if (QuitOnClose) PostQuitMessage(libraryFailed_ ? 1 : 0);
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd_, message, wParam, lParam);
+}
+
+} // namespace quorvel
