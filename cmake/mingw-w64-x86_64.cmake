@@ -12,3 +12,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Each .exe carries its runtime: nothing to ship beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# Release programs go out without their symbols: half the size.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")
