@@ -184,7 +184,9 @@ JudgeResult JudgeRun(Campaign& campaign, CalcViews& calc, const std::string& who
         const View& v = views[*settled];
 
         // Its figures are those of the cards in its caption.
-        if (checkedAlone.insert(v.index).second) {
+        const bool firstPassOnIt = checkedAlone.insert(v.index).second;
+        bool keptHandValue = false;
+        if (firstPassOnIt) {
             ++result.settled;
             const std::string caption = Str(v.json, "caption");
             const std::string info = Str(v.json, "info");
@@ -197,8 +199,10 @@ JudgeResult JudgeRun(Campaign& campaign, CalcViews& calc, const std::string& who
                 // river pass keep that hand's value for one pass: the preflop
                 // rank is shown only while the stage before was below the flop.
                 if (expected && CardsOfCaption(caption).size() == 2 && info == lastSettledInfo &&
-                    StartsWith(info, "Approx. Hand Value: "))
+                    StartsWith(info, "Approx. Hand Value: ")) {
                     expected->insert(QStringLiteral("info"), QString::fromStdString(info));
+                    keptHandValue = true;
+                }
             } else {
                 expected = v.json; // counted above as cards no table dealt
             }
@@ -258,6 +262,9 @@ JudgeResult JudgeRun(Campaign& campaign, CalcViews& calc, const std::string& who
             expected = calc.For(stage->cards);
             what = "the " + stage->stage + " of hand " + std::to_string(stage->hand) + " (" +
                    Join(stage->cards) + ")";
+            // The same one-pass lag as above, for the pass that first shows them.
+            if (expected && keptHandValue && stage->stage == "pockets")
+                expected->insert(QStringLiteral("info"), v.json.value(QStringLiteral("info")));
         }
         if (!expected) continue;
         ++result.stagesJudged;

@@ -156,6 +156,27 @@ TEST_F(Judge, PocketsWithTheLastHandsStatusAreAMisread) {
     EXPECT_EQ(Count(kOtherFigures), 1);
 }
 
+// Seen by the pass right after the turn, the new pockets keep the last hand's
+// value for that pass: the preflop rank runs only below the flop. A pass later
+// the same status is a misread.
+TEST_F(Judge, NewPocketsKeepTheHandValueForThePassThatFirstSeesThem) {
+    const QJsonObject turn = Calc({"Ah", "Kd", "7c", "8s", "9h", "2c"});
+    Pass(2500, Calc({"Ah", "Kd"}), Calc({"Ah", "Kd", "7c", "8s", "9h"}));
+    Pass(3500, Calc({"Ah", "Kd", "7c", "8s", "9h"}), turn);
+    QJsonObject lagging = Calc({"4d", "8c"});
+    lagging.insert("info", turn.value("info"));
+    Pass(5500, turn, lagging);
+    JudgeResult r = Run();
+    EXPECT_EQ(r.misreads, 0);
+    EXPECT_EQ(r.stagesJudged, 3);
+
+    Line(6000 - 500, std::string(kPassBegins) + " 3  16777215");
+    Line(6000 - 467, "log: show game info");
+    r = Run();
+    EXPECT_EQ(r.misreads, 1);
+    EXPECT_EQ(Count(kOtherStage), 1);
+}
+
 TEST_F(Judge, AViewThatLagsTheTableForAWholePassIsAMisread) {
     Pass(2500, Calc({"Ah", "Kd"}), Calc({"Ah", "Kd", "7c", "8s", "9h"}));
     // At the turn a pass leaves the flop on show.
