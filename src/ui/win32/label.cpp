@@ -25,7 +25,7 @@ TLabel::TLabel(HWND parent, std::wstring_view text, TextAlignment alignment, COL
                bool wordWrap)
     : alignment_(alignment), color_(color), wordWrap_(wordWrap) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    RegisterLabelClass(instance, &TLabel::WindowProc);
+    RegisterLabelClass(instance, &ObjectWindowProc<TLabel>);
     const std::wstring caption(text);
     CreateWindowExW(0, kClassName, caption.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
                     nullptr, instance, this);
@@ -85,23 +85,6 @@ void TLabel::Paint(HDC dc) const {
     format |= alignment_ == TextAlignment::Center ? DT_CENTER : DT_LEFT;
     DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &rect, format);
     SelectObject(dc, old);
-}
-
-LRESULT CALLBACK TLabel::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* created =
-            static_cast<TLabel*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        created->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-    }
-    auto* self = reinterpret_cast<TLabel*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->hwnd_ = nullptr;
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    return self->Dispatch(message, wParam, lParam);
 }
 
 LRESULT TLabel::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -41,7 +41,7 @@ TMainForm::TMainForm(platform::Desktop* desktop, bool visible) : trace_(TraceReq
         desktop = ownedDesktop_.get();
     }
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    RegisterMainFormClass(instance, &TMainForm::WindowProc);
+    RegisterMainFormClass(instance, &ObjectWindowProc<TMainForm>);
     const std::wstring caption = Widen(kStartupCaption);
     CreateWindowExW(0, kClassName, caption.c_str(), kStyle, CW_USEDEFAULT, CW_USEDEFAULT,
                     kClientWidth, kClientHeight, nullptr, nullptr, instance, this);
@@ -220,23 +220,6 @@ void TMainForm::ShowAboutBox() {
     AboutBoxFrm->ShowModal(hwnd_);
     // The card library failed while the dialog was up: it was the last box.
     if (libraryFailed_) PostQuitMessage(1);
-}
-
-LRESULT CALLBACK TMainForm::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* created =
-            static_cast<TMainForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        created->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-    }
-    auto* self = reinterpret_cast<TMainForm*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->hwnd_ = nullptr;
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    return self->Dispatch(message, wParam, lParam);
 }
 
 LRESULT TMainForm::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {

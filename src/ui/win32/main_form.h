@@ -101,7 +101,7 @@ class TMainForm : private TrackerFrontEnd {
     platform::WindowId MainWindow() override;
     void MoveMainWindow(int left, int top) override;
 
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    template <typename T> friend LRESULT CALLBACK ObjectWindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();
     void Layout();

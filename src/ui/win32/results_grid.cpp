@@ -35,7 +35,7 @@ void FillSolid(HDC dc, int left, int top, int width, int height, COLORREF color)
 
 TResultsGrid::TResultsGrid(HWND parent) {
     const HINSTANCE instance = GetModuleHandleW(nullptr);
-    RegisterGridClass(instance, &TResultsGrid::WindowProc);
+    RegisterGridClass(instance, &ObjectWindowProc<TResultsGrid>);
     CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 0, 0, parent,
                     nullptr, instance, this);
 }
@@ -146,23 +146,6 @@ void TResultsGrid::Invalidate(int col, int row) {
     if (!hwnd_) return;
     const RECT rect = CellRect(col, row);
     InvalidateRect(hwnd_, &rect, FALSE);
-}
-
-LRESULT CALLBACK TResultsGrid::WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-        auto* created =
-            static_cast<TResultsGrid*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        created->hwnd_ = hwnd;
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
-    }
-    auto* self = reinterpret_cast<TResultsGrid*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-    if (!self) return DefWindowProcW(hwnd, message, wParam, lParam);
-    if (message == WM_NCDESTROY) {
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        self->hwnd_ = nullptr;
-        return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
-    return self->Dispatch(message, wParam, lParam);
 }
 
 LRESULT TResultsGrid::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -79,7 +79,7 @@ class TResultsGrid {
                          COLORREF fill, COLORREF ink);
 
   private:
-    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    template <typename T> friend LRESULT CALLBACK ObjectWindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void DrawCellDefault(HDC dc, int col, int row, const RECT& rect) const;
     void DrawLines(HDC dc) const;
