@@ -314,6 +314,11 @@ class TableCycles {
         }
         track.shown = shown->time;
         if (number) c_.counts.Add("table cycles");
+        // Memory along the way, not only at the ends: a plateau and a steady
+        // climb can end at the same figure.
+        if (q_ && !q_->finished && c_.counts.Get("table cycles") % 100 == 0)
+            c_.Event(q_->name + ": VmRSS " + std::to_string(ReadRssKiB(q_->proc->Pid())) +
+                     " KiB after " + std::to_string(c_.counts.Get("table cycles")) + " cycles");
         const bool sameId = window == previousWindow_;
         if (sameId) c_.counts.Add("window ids reused");
         previousWindow_ = window;
