@@ -1,5 +1,7 @@
 #include "judge.h"
 
+#include "view_json.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -10,32 +12,14 @@ namespace quorvel::faults {
 namespace {
 
 using e2e::Join;
+using e2e::ParseJson;
+using e2e::SameBody;
+using e2e::Str;
 
 using namespace std::chrono_literals;
 
 bool StartsWith(const std::string& text, const char* prefix) {
     return text.rfind(prefix, 0) == 0;
-}
-
-std::string Str(const QJsonObject& o, const char* key) {
-    return o.value(QLatin1String(key)).toString().toStdString();
-}
-
-QJsonObject ParseJson(const std::string& text) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-}
-
-// Made hand, status, caption and grid body (rows 1 to 3): what depends on the
-// cards alone. The heading row and the selector keep what an earlier hand left.
-bool SameBody(const QJsonObject& actual, const QJsonObject& expected) {
-    for (const char* key : {"hand", "info", "caption"})
-        if (actual.value(QLatin1String(key)) != expected.value(QLatin1String(key))) return false;
-    const QJsonArray a = actual.value(QLatin1String("grid")).toArray();
-    const QJsonArray b = expected.value(QLatin1String("grid")).toArray();
-    if (a.size() != 4 || b.size() != 4) return false;
-    for (int row = 1; row < 4; ++row)
-        if (a[row] != b[row]) return false;
-    return true;
 }
 
 std::string Brief(const QJsonObject& v) {

@@ -33,6 +33,7 @@
 #include "demo_stages.h"
 #include "e2e_process.h"
 #include "e2e_x11.h"
+#include "view_json.h"
 
 namespace quorvel::e2e {
 namespace {
@@ -65,36 +66,6 @@ struct View {
     std::string text;
     std::size_t index = 0; // line number in Quorvel's standard error
 };
-
-std::string Str(const QJsonObject& o, const char* key) {
-    return o.value(QLatin1String(key)).toString().toStdString();
-}
-
-QJsonObject ParseJson(const std::string& text) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-}
-
-// What a view must show. Strict: the whole view, as quorvel-calc prints it.
-// Otherwise the texts that depend on this hand only (made hand, status,
-// caption, grid body): the heading row and the selector's label keep what an
-// earlier hand left there.
-struct Expected {
-    QJsonObject view;
-    bool strict = true;
-    std::string what;
-};
-
-bool Shows(const QJsonObject& actual, const Expected& e) {
-    if (e.strict) return actual == e.view;
-    for (const char* key : {"hand", "info", "caption"})
-        if (actual.value(QLatin1String(key)) != e.view.value(QLatin1String(key))) return false;
-    const QJsonArray a = actual.value(QLatin1String("grid")).toArray();
-    const QJsonArray b = e.view.value(QLatin1String("grid")).toArray();
-    if (a.size() != 4 || b.size() != 4) return false;
-    for (int row = 1; row < 4; ++row)
-        if (a[row] != b[row]) return false;
-    return true;
-}
 
 // A view in a few words, for messages.
 std::string Brief(const View& v) {

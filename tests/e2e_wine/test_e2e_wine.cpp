@@ -32,6 +32,7 @@
 #include "demo_stages.h"
 #include "e2e_process.h"
 #include "e2e_x11.h"
+#include "view_json.h"
 
 namespace quorvel::e2e {
 namespace {
@@ -66,14 +67,6 @@ std::vector<Line> CleanLines(const LineLog& log) {
     auto lines = log.Lines();
     for (auto& l : lines) l.text = Chomp(l.text);
     return lines;
-}
-
-QJsonObject ParseJson(const std::string& text) {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(text)).object();
-}
-
-std::string Str(const QJsonObject& o, const char* key) {
-    return o.value(QLatin1String(key)).toString().toStdString();
 }
 
 std::string Compact(const QJsonObject& o) {
@@ -123,27 +116,6 @@ std::vector<View> ViewsAfterPasses(const LineLog& err, Clock::time_point from,
         if (last) out.push_back(*last);
     }
     return out;
-}
-
-// What a view must show. Strict: the whole view as quorvel-calc prints it.
-// Otherwise the texts of this hand alone (made hand, status, caption, grid
-// body): the heading row keeps what an earlier hand left there.
-struct Expected {
-    QJsonObject view;
-    bool strict = true;
-    std::string what;
-};
-
-bool Shows(const QJsonObject& actual, const Expected& e) {
-    if (e.strict) return actual == e.view;
-    for (const char* key : {"hand", "info", "caption"})
-        if (actual.value(QLatin1String(key)) != e.view.value(QLatin1String(key))) return false;
-    const QJsonArray a = actual.value(QLatin1String("grid")).toArray();
-    const QJsonArray b = e.view.value(QLatin1String("grid")).toArray();
-    if (a.size() != 4 || b.size() != 4) return false;
-    for (int row = 1; row < 4; ++row)
-        if (a[row] != b[row]) return false;
-    return true;
 }
 
 std::string Brief(const QJsonObject& v) {

@@ -311,4 +311,14 @@ std::string TableTitle(bool playMoney) {
                      : "Quorvel Demo Table - $0.50/$1 No Limit Hold'em";
 }
 
+DealerSettings DealerSettingsOf(const Options& options, std::uint32_t seed) {
+    DealerSettings settings;
+    settings.seed = options.seed ? *options.seed : seed;
+    settings.fixedSeat = options.seat;
+    settings.backs = options.backs;
+    settings.startAtRiver = options.startAtRiver;
+    settings.hands = options.hands;
+    return settings;
+}
+
 } // namespace quorvel::demo

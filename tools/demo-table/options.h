@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dealer.h"
 #include "table/client_profile.h"
 
 namespace quorvel::demo {
@@ -37,6 +38,9 @@ ParseResult ParseOptions(const std::vector<std::string>& args, Options& options,
 
 // The window title: a real-money hold'em table, or a play-money one.
 std::string TableTitle(bool playMoney);
+
+// The dealer the options ask for; seed is the one to use when none was given.
+DealerSettings DealerSettingsOf(const Options& options, std::uint32_t seed);
 
 } // namespace quorvel::demo
 

@@ -108,12 +108,7 @@ int main() {
     if (!LoadDeck(folder, client, deck, error))
         return Fail(error + " (draw the deck with quorvel-deck " + FolderOf(self) + ")", 1);
 
-    DealerSettings settings;
-    settings.seed = options.seed ? *options.seed : std::random_device{}();
-    settings.fixedSeat = options.seat;
-    settings.backs = options.backs;
-    settings.startAtRiver = options.startAtRiver;
-    settings.hands = options.hands;
+    const DealerSettings settings = DealerSettingsOf(options, std::random_device{}());
     Dealer dealer(settings);
     Say("seed: " + std::to_string(settings.seed));
 
