@@ -65,9 +65,19 @@ std::string ImagesSubfolder(int clientKind) {
 }
 
 std::string ImageFolder(const std::string& clientFolder, int clientKind) {
-    if (!clientFolder.empty() && clientFolder.back() == '/')
-        return clientFolder + ImagesSubfolder(clientKind) + "/";
-    return clientFolder + "/" + ImagesSubfolder(clientKind) + "/";
+#ifdef _WIN32
+    // The client's path came from Windows: its separators throughout, so that
+    // a message names the file as Explorer would.
+    constexpr char kSeparator = '\\';
+#else
+    constexpr char kSeparator = '/';
+#endif
+    std::string subfolder = ImagesSubfolder(clientKind);
+    std::replace(subfolder.begin(), subfolder.end(), '/', kSeparator);
+    std::string folder = clientFolder;
+    if (folder.empty() || (folder.back() != '/' && folder.back() != kSeparator))
+        folder += kSeparator;
+    return folder + subfolder + kSeparator;
 }
 
 std::vector<CardFile> CardFileNames() {

@@ -38,8 +38,9 @@ class CardLibraryError : public std::runtime_error {
 // gives it ("PartyPoker/Images" for kind 1); empty for an unknown kind.
 std::string ImagesSubfolder(int clientKind);
 
-// clientFolder + subfolder, with one "/" between them whether or not the
-// client folder ends in one, and a "/" at the end.
+// clientFolder + subfolder, with one separator between them whether or not
+// the client folder ends in one, and one at the end: "/" on Linux, "\" on
+// Windows (where a client folder ending in "/" keeps it).
 std::string ImageFolder(const std::string& clientFolder, int clientKind);
 
 // The 78 file names in library order: Ac.bmp, Acg.bmp, 2c.bmp ... Kd.bmp,

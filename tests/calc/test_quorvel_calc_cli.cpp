@@ -23,7 +23,9 @@ std::string CalcCommand() {
     return other && *other ? other : QUORVEL_CALC_EXE;
 }
 
-bool TestingAnotherBuild() { return CalcCommand() != QUORVEL_CALC_EXE; }
+bool TestingAnotherBuild() {
+    return CalcCommand() != QUORVEL_CALC_EXE;
+}
 
 // A Windows console program ends its lines with CR LF; the figures are the same.
 std::string WithoutCarriageReturns(std::string text) {
@@ -133,6 +135,25 @@ TEST(QuorvelCalc, EvalReadsLinesAndKeepsGoingPastBadOnes) {
                      "1 14 0 0 0 0\n");
     EXPECT_NE(r.err.find("line 4: bad card 'Zz'"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("line 6: more than 7 cards"), std::string::npos) << r.err;
+}
+
+// Windows reads Ctrl-Z as the end of a text-mode file; to --eval it is one
+// more bad byte, and the lines after it are still answered.
+TEST(QuorvelCalc, EvalTakesControlBytesAsBadLinesNotTheEnd) {
+    static const char kInput[] = "Ah Kd\n"
+                                 "\x1a\n"
+                                 "Ah \x1a Kd\n"
+                                 "\x04\x00\x1a\n"
+                                 "9c 9d 9h 9s Ac 2d 3h\n";
+    const Result r = RunCalc("--eval", std::string(kInput, sizeof kInput - 1));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "9 14 13 0 0 0\n"
+                     "error\n"
+                     "error\n"
+                     "error\n"
+                     "2 9 14 0 0 0\n");
+    EXPECT_NE(r.err.find("line 2: bad card"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("line 4: bad card"), std::string::npos) << r.err;
 }
 
 TEST(QuorvelCalc, EvalGivesEveryWorkedExample) {

@@ -56,11 +56,19 @@ TEST(CardLibrary, ImageFolderIsTheSameWithAndWithoutTheTrailingSlash) {
         std::string expected;
     };
     const Case cases[] = {
+#ifdef _WIN32
+        {"C:\\Poker\\", kPartyPoker, "C:\\Poker\\PartyPoker\\Images\\"},
+        {"C:\\Poker", kPartyPoker, "C:\\Poker\\PartyPoker\\Images\\"},
+        {"Z:\\tmp\\client\\", kEmpirePoker, "Z:\\tmp\\client\\EmpirePoker\\Images\\"},
+        {"C:/Poker/", kPartyPoker, "C:/Poker/PartyPoker\\Images\\"},
+        {"", kPartyPoker, "\\PartyPoker\\Images\\"},
+#else
         {"/opt/poker/", kPartyPoker, "/opt/poker/PartyPoker/Images/"},
         {"/opt/poker", kPartyPoker, "/opt/poker/PartyPoker/Images/"},
         {"/opt/poker/", kEmpirePoker, "/opt/poker/EmpirePoker/Images/"},
         {"/opt/poker", kEmpirePoker, "/opt/poker/EmpirePoker/Images/"},
         {"", kPartyPoker, "/PartyPoker/Images/"},
+#endif
     };
     for (const Case& c : cases)
         EXPECT_EQ(ImageFolder(c.clientFolder, c.kind), c.expected) << c.clientFolder;
@@ -105,7 +113,7 @@ TEST(CardLibrary, EveryPictureIsFourteenByFortyOneWithItsLastColumnAndRowWhite) 
 TEST(CardLibrary, TheStripIsTakenFromPixelOneOneOfTheFile) {
     // Column 0 and row 0 of the file (the card's border) are not used.
     const std::string folder = CopyOfPartyDeck();
-    const std::string ac = folder + "/PartyPoker/Images/Ac.bmp";
+    const std::string ac = ImageFolder(folder, kPartyPoker) + "Ac.bmp";
     platform::RgbImage card = deck::ReadBitmap(ac);
     for (int x = 0; x < card.width; ++x) card.At(x, 0) = 0xFF00FF;
     for (int y = 0; y < card.height; ++y) card.At(0, y) = 0xFF00FF;
@@ -138,16 +146,16 @@ TEST(CardLibrary, ClientKindTwoReadsTheEmpireFolder) {
 
     EXPECT_EQ(LoadCardLibrary(folder, kEmpirePoker).size(), 78u);
     const std::string error = LoadError(folder, kPartyPoker);
-    EXPECT_NE(error.find(folder + "/PartyPoker/Images/Ac.bmp"), std::string::npos) << error;
+    EXPECT_NE(error.find(ImageFolder(folder, kPartyPoker) + "Ac.bmp"), std::string::npos) << error;
 }
 
 TEST(CardLibrary, StandardFilesAloneFailAtTheFirstAlternativeFile) {
     const std::string folder = CopyOfPartyDeck();
     for (const CardFile& file : CardFileNames())
-        if (file.name.size() > 6) fs::remove(folder + "/PartyPoker/Images/" + file.name);
+        if (file.name.size() > 6) fs::remove(ImageFolder(folder, kPartyPoker) + file.name);
 
     EXPECT_EQ(LoadError(folder, kPartyPoker),
-              folder + "/PartyPoker/Images/Acg.bmp: file not found");
+              ImageFolder(folder, kPartyPoker) + "Acg.bmp: file not found");
 }
 
 TEST(CardLibrary, ErrorNamesTheFileAndWhatIsWrongWithIt) {
@@ -163,7 +171,7 @@ TEST(CardLibrary, ErrorNamesTheFileAndWhatIsWrongWithIt) {
     };
     for (const Case& c : cases) {
         const std::string folder = CopyOfPartyDeck();
-        const std::string path = folder + "/PartyPoker/Images/" + c.file;
+        const std::string path = ImageFolder(folder, kPartyPoker) + c.file;
         if (c.content) {
             std::ofstream(path, std::ios::binary | std::ios::trunc) << c.content;
         } else {
@@ -267,7 +275,7 @@ TEST(CardLibrary, AFailedLoadNamesTheRealCause) {
         SCOPED_TRACE(c.name);
         const std::string folder = CopyOfPartyDeck();
         // The name as the library spells it.
-        const std::string name = folder + "/PartyPoker/Images/Ac.bmp";
+        const std::string name = ImageFolder(folder, kPartyPoker) + "Ac.bmp";
         const fs::path file = name;
         c.spoil(file);
         const std::string error = LoadErrorAsUser(folder);
@@ -310,7 +318,7 @@ void WriteMonoBitmap(const platform::RgbImage& image, const std::string& path) {
 TEST(CardLibrary, ReadsBitmapsOfOtherDepthsToTheSamePicture) {
     // The ace of clubs' strip is black on white, so a 1-bit file holds it exactly.
     const std::string folder = CopyOfPartyDeck();
-    const std::string ac = folder + "/PartyPoker/Images/Ac.bmp";
+    const std::string ac = ImageFolder(folder, kPartyPoker) + "Ac.bmp";
     WriteMonoBitmap(deck::ReadBitmap(ac), ac);
     ASSERT_EQ(fs::file_size(ac), 14u + 40 + 8 + 8 * deck::kCardHeight);
 
@@ -467,34 +475,34 @@ TEST(Deck, WriteDeckNamesTheFolderOrFileItCannotWrite) {
     struct Case {
         const char* name;
         std::function<void(const std::string& folder)> block;
-        std::string failing; // below the client folder
+        int kind;         // whose images folder fails
+        std::string file; // the file in it, or empty for the folder itself
     };
     const Case cases[] = {
         {"a file in place of the client folder",
-         [](const std::string& f) { std::ofstream(f) << "x"; }, "/PartyPoker/Images/"},
+         [](const std::string& f) { std::ofstream(f) << "x"; }, kPartyPoker, ""},
         {"a file in place of the second client's folder",
          [](const std::string& f) {
              fs::create_directory(f);
              std::ofstream(f + "/EmpirePoker") << "x";
          },
-         "/EmpirePoker/Images/"},
+         kEmpirePoker, ""},
         {"a folder in place of a card file",
          [](const std::string& f) { fs::create_directories(f + "/PartyPoker/Images/9h.bmp"); },
-         "/PartyPoker/Images/9h.bmp"},
+         kPartyPoker, "9h.bmp"},
         {"a folder in place of the back",
          [](const std::string& f) { fs::create_directories(f + "/EmpirePoker/Images/back.bmp"); },
-         "/EmpirePoker/Images/back.bmp"},
+         kEmpirePoker, "back.bmp"},
     };
     for (const Case& c : cases) {
         const std::string folder = ScratchFolder() + "/client";
         c.block(folder);
-        const bool isFolder = c.failing.back() == '/';
         try {
             deck::WriteDeck(folder);
             ADD_FAILURE() << c.name << ": no error";
         } catch (const std::runtime_error& e) {
-            EXPECT_EQ(std::string(e.what()),
-                      (isFolder ? "cannot create " : "cannot write ") + folder + c.failing)
+            EXPECT_EQ(std::string(e.what()), (c.file.empty() ? "cannot create " : "cannot write ") +
+                                                 ImageFolder(folder, c.kind) + c.file)
                 << c.name;
         }
     }

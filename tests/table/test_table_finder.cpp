@@ -172,8 +172,8 @@ TEST_F(TableFinderTest, ACardMissingFromTheClientFolderEndsTheProgram) {
     AddTable("Hold'em - $1/$2", folder + "/client");
     tracker_.btnConnectClick();
     ASSERT_EQ(frontEnd_.libraryFailures.size(), 1u);
-    EXPECT_NE(frontEnd_.libraryFailures[0].find("[Error: " + folder +
-                                                "/PartyPoker/Images/Ac.bmp: file not found]"),
+    EXPECT_NE(frontEnd_.libraryFailures[0].find(
+                  "[Error: " + ImageFolder(folder + "/", kPartyPoker) + "Ac.bmp: file not found]"),
               std::string::npos)
         << frontEnd_.libraryFailures[0];
     EXPECT_TRUE(core_.Connected) << "attached before the load";

@@ -11,6 +11,7 @@
 #include "fake_desktop.h"
 #include "fake_table.h"
 #include "recording_front_end.h"
+#include "table/card_library.h"
 #include "tracker/hand_tracker.h"
 
 namespace quorvel {
@@ -297,7 +298,8 @@ TEST_F(Tracking, MissingCardBitmapsEndTheProgramWithTheMessage) {
                                 0),
               0u)
         << failures[0];
-    EXPECT_NE(failures[0].find(client + "/PartyPoker/Images/Ac.bmp"), std::string::npos)
+    EXPECT_NE(failures[0].find(ImageFolder(client + "/", kPartyPoker) + "Ac.bmp"),
+              std::string::npos)
         << failures[0];
     EXPECT_EQ(failures[0].back(), ']');
     EXPECT_FALSE(frontEnd_.cardsTimerOn);

@@ -11,6 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include "cards.h"
 #include "evaluator.h"
 #include "follow.h"
@@ -160,6 +165,10 @@ int RunTable(const std::vector<std::string>& args, bool turnTable, bool json) {
 
 // Evaluates hands from standard input, one line each, as fast as input comes.
 int RunEval() {
+#ifdef _WIN32
+    // In text mode Windows ends the input at a Ctrl-Z byte; here it is just a bad line.
+    _setmode(_fileno(stdin), _O_BINARY);
+#endif
     std::ios::sync_with_stdio(false);
     static char outBuf[1 << 16];
     std::size_t outLen = 0;
