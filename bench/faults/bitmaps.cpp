@@ -144,6 +144,12 @@ class DamagedBitmaps {
     void RunOne(int round, const Damage& damage) {
         const std::string kind = damage.name;
         std::string user;
+        if (kind == "no read permission" && c_.UnderWine() && geteuid() == 0) {
+            // Root reads any file, and a Wine prefix serves only its owner.
+            c_.counts.Add("damaged-bitmap runs skipped");
+            c_.Event("under Wine as root the unreadable picture is skipped");
+            return;
+        }
         if (kind == "no read permission" && geteuid() == 0) {
             // Root reads any file: the programs run as nobody instead.
             if (!getpwnam("nobody")) {
@@ -159,7 +165,8 @@ class DamagedBitmaps {
         const fs::path client = fs::path(folder) / "client";
         fs::create_directories(client / "PartyPoker");
         std::error_code ec;
-        fs::create_hard_link(c_.programs.demoCopy, client / "party-table", ec);
+        const std::string tableName = c_.UnderWine() ? "party-table.exe" : "party-table";
+        fs::create_hard_link(c_.programs.demoCopy, client / tableName, ec);
         if (!ec)
             fs::copy(c_.programs.demoImages, client / "PartyPoker" / "Images",
                      fs::copy_options::recursive, ec);
@@ -178,11 +185,13 @@ class DamagedBitmaps {
             return;
         }
 
-        const std::string exe = (client / "party-table").string();
-        Process table(
-            name + " table",
-            c_.InFolder(folder, {exe, "--seed", std::to_string(rng_()), "--step-ms", "1000"}, user),
-            c_.ChildEnv(display_, folder, extra));
+        const std::string exe = (client / tableName).string();
+        Process table(name + " table",
+                      c_.InFolder(folder,
+                                  c_.Launch("bitmaps", {exe, "--seed", std::to_string(rng_()),
+                                                        "--step-ms", "1000"}),
+                                  user),
+                      c_.ChildEnv(display_, folder, extra));
         std::size_t seen = 0;
         bool shown = false;
         e2e::PollUntil(Clock::now() + 20s, [&] {
@@ -236,8 +245,10 @@ class DamagedBitmaps {
     std::string Follow(const std::string& name, const std::string& folder, const std::string& user,
                        const std::vector<std::string>& extra, const std::string& picture,
                        const Damage& damage) {
-        Process follow(name + " follow", c_.InFolder(folder, {c_.programs.calc, "--follow"}, user),
-                       c_.ChildEnv(display_, folder, extra));
+        Process follow(
+            name + " follow",
+            c_.InFolder(folder, c_.Launch("bitmaps", {c_.programs.calc, "--follow"}), user),
+            c_.ChildEnv(display_, folder, extra));
         // The first connect attempt comes 3 s after the start.
         int sent = 0;
         const bool ended = follow.WaitExit(20s);
@@ -250,7 +261,8 @@ class DamagedBitmaps {
             }
         }
         follow.Stop();
-        const auto err = Texts(follow.Err().Lines());
+        auto err = Texts(follow.Err().Lines());
+        for (auto& l : err) l = Chomp(l);
         c_.ScanOutput(name + " follow", err);
         const bool crashed = !c_.CheckExit(name + " follow", follow.ExitStatus(), sent);
         std::string message;
@@ -272,7 +284,13 @@ class DamagedBitmaps {
             return "no message";
         }
         const std::string named = message.substr(std::string(kMessage).size());
-        const std::string start = picture + ": ";
+        // A Windows program names the file as Wine shows it: Z:\tmp\...
+        std::string seen = picture;
+        if (c_.UnderWine()) {
+            std::replace(seen.begin(), seen.end(), '/', '\\');
+            seen = "Z:" + seen;
+        }
+        const std::string start = seen + ": ";
         if (named.rfind(start, 0) != 0 || named.back() != ']') {
             Fail("other file named",
                  name + ": the message names another file than " + picture + ":\n    " + message);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -44,10 +45,22 @@ void Counts::Set(const std::string& name, long long value) {
     values_[name] = value;
 }
 
+std::map<std::string, long long> Counts::StartingWith(const std::string& prefix) const {
+    std::lock_guard lock(mutex_);
+    std::map<std::string, long long> found;
+    for (const auto& [name, value] : values_)
+        if (name.rfind(prefix, 0) == 0) found[name] = value;
+    return found;
+}
+
 Campaign::Campaign(Options o, Programs p, std::string tmpRoot)
     : options(std::move(o)), programs(std::move(p)), tmpRoot_(std::move(tmpRoot)) {
     events_.open(options.out + "/events.log");
     findings_.open(options.out + "/findings.log");
+    if (UnderWine()) {
+        std::error_code ec;
+        fs::create_directories(WineTmp(), ec);
+    }
 }
 
 std::string Campaign::Stamp(Clock::time_point t) const {
@@ -119,6 +132,13 @@ std::vector<std::string> Campaign::ChildEnv(const std::string& display, const st
                                        "QT_SCREEN_SCALE_FACTORS",
                                        "LSAN_OPTIONS",
                                        "QUORVEL_BUILD"};
+    if (UnderWine()) {
+        // Its TMPDIR names the wineserver a program talks to.
+        add.erase(std::remove_if(add.begin(), add.end(),
+                                 [](const std::string& e) { return e.rfind("TMPDIR=", 0) == 0; }),
+                  add.end());
+        add.push_back("TMPDIR=" + WineTmp());
+    }
     if (display.empty())
         remove.push_back("DISPLAY");
     else
@@ -143,11 +163,30 @@ std::vector<std::string> Campaign::InFolder(const std::string& folder,
     return full;
 }
 
+std::string Campaign::WinePrefix(const std::string& part) const {
+    return options.windows + "/wineprefix-faults-" + part;
+}
+
+std::vector<std::string> Campaign::Launch(const std::string& part,
+                                          const std::vector<std::string>& argv) const {
+    if (!UnderWine()) return argv;
+    std::vector<std::string> full = {programs.wineRun, WinePrefix(part)};
+    full.insert(full.end(), argv.begin(), argv.end());
+    return full;
+}
+
 bool Campaign::ScanOutput(const std::string& who, const std::vector<std::string>& lines) {
-    int reports = 0, xErrors = 0;
+    int reports = 0, xErrors = 0, exceptions = 0;
     bool mentioned = false;
     std::string first;
     for (const auto& line : lines) {
+        // Wine's words for an exception no handler took (winedbg's, or its own).
+        if (line.find("Unhandled exception") != std::string::npos ||
+            line.find("Unhandled page fault") != std::string::npos ||
+            line.find("Unhandled stack overflow") != std::string::npos) {
+            ++exceptions;
+            if (first.empty()) first = line;
+        }
         const bool header = line.find("runtime error:") != std::string::npos ||
                             line.find("ERROR: AddressSanitizer") != std::string::npos ||
                             line.find("ERROR: LeakSanitizer") != std::string::npos;
@@ -168,26 +207,37 @@ bool Campaign::ScanOutput(const std::string& who, const std::vector<std::string>
     if (reports == 0 && mentioned) reports = 1;
     if (reports) counts.Add("sanitizer reports", reports);
     if (xErrors) counts.Add("X errors", xErrors);
-    if (reports || xErrors) {
-        std::string text = who + ": " + std::to_string(reports) + " sanitizer report(s), " +
-                           std::to_string(xErrors) + " X error(s): " + first;
+    if (exceptions) counts.Add("unhandled exceptions", exceptions);
+    if (reports || xErrors || exceptions) {
+        std::string text =
+            who + ": " + std::to_string(reports) + " sanitizer report(s), " +
+            std::to_string(xErrors) + " X error(s)" +
+            (exceptions ? ", " + std::to_string(exceptions) + " unhandled exception(s)" : "") +
+            ": " + first;
         // The report itself, for the findings log.
         int kept = 0;
         for (const auto& line : lines) {
             if (kept >= 60) break;
             if (line.find("Sanitizer") != std::string::npos ||
                 line.find("runtime error") != std::string::npos || line.find("    #") == 0 ||
-                line.find("X Error") != std::string::npos || line.find("  ") == 0) {
+                line.find("X Error") != std::string::npos || line.find("  ") == 0 ||
+                line.find("Unhandled") != std::string::npos) {
                 text += "\n    " + line;
                 ++kept;
             }
         }
         Finding(text);
     }
-    return reports == 0 && xErrors == 0;
+    return reports == 0 && xErrors == 0 && exceptions == 0;
 }
 
 bool Campaign::CheckExit(const std::string& who, int status, int sentSignal) {
+    if (UnderWine() && sentSignal == 0 && WIFEXITED(status) && WEXITSTATUS(status) > 2) {
+        counts.Add("crashes");
+        Finding(who + ": ended with exit status " + std::to_string(WEXITSTATUS(status)) +
+                ", as a Windows program ends on an exception");
+        return false;
+    }
     if (!WIFSIGNALED(status) || WTERMSIG(status) == sentSignal) return true;
     counts.Add("crashes");
     Finding(who + ": died of signal " + std::to_string(WTERMSIG(status)) + " (" +
@@ -205,6 +255,11 @@ std::vector<std::string> Texts(const std::vector<e2e::Line>& lines) {
     texts.reserve(lines.size());
     for (const auto& l : lines) texts.push_back(l.text);
     return texts;
+}
+
+std::string Chomp(std::string text) {
+    if (!text.empty() && text.back() == '\r') text.pop_back();
+    return text;
 }
 
 long ReadRssKiB(pid_t pid) {

@@ -21,8 +21,9 @@ namespace quorvel::faults {
 using e2e::Clock;
 
 struct Options {
-    std::string build; // the build under test
-    std::string out;   // logs and the report
+    std::string build;   // the build under test, or the native build beside the Windows one
+    std::string windows; // the Windows build under test, run under Wine (empty: none)
+    std::string out;     // logs and the report
     int cycles = 1000;
     int windowOps = 400;
     int bitmapRounds = 8;
@@ -36,6 +37,11 @@ struct Options {
 struct Programs {
     std::string quorvel, calc, demo;
     std::string demoImages; // the demo's PartyPoker/Images
+    // The native quorvel-calc: what the views are judged against.
+    std::string referenceCalc;
+    // Under Wine: the script that runs a Windows program in a prefix, and the
+    // program that does to windows what other Windows programs may do.
+    std::string wineRun, windowOps;
     // A copy of the demo, made before any child starts: a copy made later may
     // still be open for writing in a child forked meanwhile, and then cannot
     // be run (ETXTBSY). Client folders link to it.
@@ -48,6 +54,8 @@ class Counts {
     void Add(const std::string& name, long long n = 1);
     long long Get(const std::string& name) const;
     void Set(const std::string& name, long long value);
+    // The figures whose names start with prefix, by name.
+    std::map<std::string, long long> StartingWith(const std::string& prefix) const;
 
   private:
     mutable std::mutex mutex_;
@@ -85,10 +93,25 @@ class Campaign {
                                       const std::vector<std::string>& argv,
                                       const std::string& asUser = {}) const;
 
-    // Counts sanitizer reports and X errors in a child's output; true when clean.
+    // The Windows build is under test, its programs run under Wine.
+    bool UnderWine() const { return !programs.wineRun.empty(); }
+    // The Wine prefix of one part of the campaign (tables, bitmaps, cli):
+    // a wineserver serves the X display it started on, and the parts have
+    // displays of their own.
+    std::string WinePrefix(const std::string& part) const;
+    // Wine finds a prefix's wineserver through a folder in TMPDIR: every
+    // Windows program of the campaign has this one, whatever its own folder.
+    std::string WineTmp() const { return tmpRoot_ + "/wine-tmp"; }
+    // argv as it is run: under Wine through wineRun in the part's prefix.
+    std::vector<std::string> Launch(const std::string& part,
+                                    const std::vector<std::string>& argv) const;
+
+    // Counts sanitizer reports, X errors and (under Wine) unhandled exceptions
+    // in a child's output; true when clean.
     bool ScanOutput(const std::string& who, const std::vector<std::string>& lines);
     // A child that died of a signal it was not sent (0: none was) is a crash;
-    // true when it was not.
+    // true when it was not. Under Wine, where an unhandled exception ends a
+    // program with the low byte of its code, so is an exit status above 2.
     bool CheckExit(const std::string& who, int waitStatus, int sentSignal);
 
     // A random generator for one part, from the campaign's seed.
@@ -103,6 +126,8 @@ class Campaign {
 
 // The texts of a child's lines.
 std::vector<std::string> Texts(const std::vector<e2e::Line>& lines);
+// A line without the CR a Windows program's text-mode output ends it with.
+std::string Chomp(std::string text);
 
 // VmRSS of a process in KiB, or -1.
 long ReadRssKiB(pid_t pid);

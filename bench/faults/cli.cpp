@@ -66,10 +66,12 @@ RunResult RunToFiles(const std::vector<std::string>& argv, const std::vector<std
     return result;
 }
 
-std::vector<std::string> ReadLines(const std::string& path) {
+// The lines of a file; with crlf, a Windows program's text-mode output, the
+// CR before each LF goes too.
+std::vector<std::string> ReadLines(const std::string& path, bool crlf = false) {
     std::ifstream in(path, std::ios::binary);
     std::vector<std::string> lines;
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    for (std::string l; std::getline(in, l);) lines.push_back(crlf ? Chomp(l) : l);
     return lines;
 }
 
@@ -246,8 +248,10 @@ class CommandLine {
                 else if (what < 0.97)
                     args.push_back(OddBytes(1, 40));
                 else
-                    args.push_back(std::string(static_cast<std::size_t>(Uniform(1000, 100000)),
-                                               "Ah10c"[Uniform(0, 4)]));
+                    // A Windows command line holds at most 32767 characters.
+                    args.push_back(std::string(
+                        static_cast<std::size_t>(Uniform(1000, c_.UnderWine() ? 8000 : 100000)),
+                        "Ah10c"[Uniform(0, 4)]));
             }
             if (kind > 0.85) {
                 // An unknown option before anything else ends the run at once.
@@ -257,6 +261,7 @@ class CommandLine {
         }
         std::vector<std::string> argv = {c_.programs.calc};
         argv.insert(argv.end(), args.begin(), args.end());
+        argv = c_.Launch("cli", argv);
         // Each run in a folder of its own, its output beside it.
         NewFolder("cli-" + std::to_string(number));
         const std::string out = folder_ + "/out", err = folder_ + "/err";
@@ -315,8 +320,8 @@ class CommandLine {
                 good.push_back(ok);
             }
         }
-        const RunResult r = RunToFiles({c_.programs.calc, "--eval"}, c_.ChildEnv("", folder_),
-                                       folder_, in, out, err, 600s);
+        const RunResult r = RunToFiles(c_.Launch("cli", {c_.programs.calc, "--eval"}),
+                                       c_.ChildEnv("", folder_), folder_, in, out, err, 600s);
         c_.counts.Add("eval runs");
         c_.counts.Add("eval lines", count);
         const bool anyBad = std::find(good.begin(), good.end(), false) != good.end();
@@ -325,7 +330,7 @@ class CommandLine {
                    anyBad ? 1 : 0, out, err))
             return;
         // One answer a line: "error" for a bad line, the six numbers for a good one.
-        const auto answers = ReadLines(out);
+        const auto answers = ReadLines(out, c_.UnderWine());
         std::string wrong;
         if (answers.size() != good.size())
             wrong = std::to_string(answers.size()) + " answers to " + std::to_string(good.size()) +
@@ -340,7 +345,7 @@ class CommandLine {
             }
         }
         long reported = 0;
-        for (const auto& l : ReadLines(err))
+        for (const auto& l : ReadLines(err, c_.UnderWine()))
             if (l.rfind("quorvel-calc: line ", 0) == 0) ++reported;
         const long bad = std::count(good.begin(), good.end(), false);
         if (wrong.empty() && reported != bad)
@@ -358,7 +363,7 @@ class CommandLine {
     // The status and the sanitizers; false when the run failed that far.
     bool Judge(const std::string& name, const std::string& call, const RunResult& r,
                std::optional<int> expected, const std::string& out, const std::string& err) {
-        const auto errLines = ReadLines(err);
+        const auto errLines = ReadLines(err, c_.UnderWine());
         const bool clean = c_.ScanOutput(name + ": " + call.substr(0, 400), errLines);
         if (!r.ended) {
             c_.counts.Add("command-line bad exits");

@@ -12,14 +12,17 @@
 #   bench/faults/faults.sh --cycles 200 --out DIR   counts of one's own
 #
 # --build DIR picks the build (default build/asan: cmake --preset asan &&
-# cmake --build --preset asan; build/dev works too). Everything else goes to
-# quorvel-faults: --help lists the counts, --out, --seed and --step-ms.
+# cmake --build --preset asan; build/dev works too). --windows DIR attacks
+# the Windows build in DIR (cmake --preset windows) under Wine instead, with
+# --build's quorvel-faults driving it. Everything else goes to quorvel-faults:
+# --help lists the counts, --out, --seed and --step-ms.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 repo="$(cd "$here/../.." && pwd)"
 
 build="$repo/build/asan"
+windows=""
 args=()
 while [ $# -gt 0 ]; do
     case "$1" in
@@ -31,6 +34,12 @@ while [ $# -gt 0 ]; do
     --build=*)
         build="${1#--build=}"
         shift
+        ;;
+    --windows)
+        [ $# -ge 2 ] || { echo "faults.sh: --windows needs a folder" >&2; exit 2; }
+        windows="$2"
+        args+=(--windows "$2")
+        shift 2
         ;;
     *)
         args+=("$1")
@@ -45,9 +54,11 @@ if [ ! -x "$driver" ]; then
     echo "  cmake --preset asan && cmake --build --preset asan" >&2
     exit 2
 fi
-for tool in Xvfb xdotool xwininfo env setpriv; do
+tools=(Xvfb xdotool xwininfo env setpriv)
+[ -z "$windows" ] || tools+=(wine wineserver wineboot flock)
+for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || {
-        echo "faults.sh: $tool is missing (bash scripts/install-deps.sh installs it)" >&2
+        echo "faults.sh: $tool is missing (bash scripts/install-deps.sh${windows:+ --windows} installs it)" >&2
         exit 2
     }
 done

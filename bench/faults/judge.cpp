@@ -49,7 +49,7 @@ std::optional<QJsonObject> CalcViews::For(const std::vector<std::string>& cards)
     const std::string key = Join(cards);
     if (const auto it = cache_.find(key); it != cache_.end()) return it->second;
     if (folder_.empty()) folder_ = campaign_.NewFolder("calc");
-    std::vector<std::string> argv = {campaign_.programs.calc, "--json"};
+    std::vector<std::string> argv = {campaign_.programs.referenceCalc, "--json"};
     argv.insert(argv.end(), cards.begin(), cards.end());
     const auto r = e2e::RunCommand(campaign_.InFolder(folder_, argv),
                                    campaign_.ChildEnv("", folder_), std::chrono::seconds(120));

@@ -32,6 +32,8 @@ namespace fs = std::filesystem;
 constexpr const char* kUsage = R"(Usage: quorvel-faults --build DIR [options]
 
   --build DIR          the build under test (its quorvel, quorvel-calc and demo table)
+  --windows DIR        the Windows build under test instead, run under Wine; --build
+                       then names the native build whose quorvel-calc judges the views
   --out DIR            logs and the report (default: a new folder under /tmp)
   --short              about a minute in all: 6 cycles, 4 window operations,
                        1 round of damaged pictures, 150 command-line runs, 20000 --eval lines
@@ -69,6 +71,37 @@ std::string Sanitizers(const std::string& build) {
     return "unknown";
 }
 
+// Makes the parts' Wine prefixes (once per build) and starts each one's
+// wineserver on the part's display, before anything is timed.
+bool PrepareWine(Campaign& c, const std::string& tablesDisplay, const std::string& bitmapsDisplay) {
+    const std::vector<std::pair<std::string, std::string>> parts = {
+        {"tables", tablesDisplay}, {"bitmaps", bitmapsDisplay}, {"cli", ""}};
+    for (const auto& [part, display] : parts) {
+        c.Event("starting Wine in " + c.WinePrefix(part), true);
+        const std::string folder = c.NewFolder("wine-" + part);
+        const auto r = quorvel::e2e::RunCommand(
+            c.Launch(part, {c.programs.windowOps, "windows", "QuorvelMainForm"}),
+            c.ChildEnv(display, folder), std::chrono::seconds(300));
+        c.RemoveFolder(folder);
+        if (r.exitCode != 0) {
+            std::cerr << "quorvel-faults: Wine did not start in " << c.WinePrefix(part) << ":\n"
+                      << r.out << r.err;
+            return false;
+        }
+    }
+    return true;
+}
+
+// Ends the parts' wineservers, which would otherwise outlive their X servers.
+void EndWine(Campaign& c) {
+    for (const char* part : {"tables", "bitmaps", "cli"})
+        quorvel::e2e::RunCommand(
+            {"wineserver", "-k"},
+            quorvel::e2e::ChildEnvironment({}, {"WINEPREFIX=" + c.WinePrefix(part),
+                                                "TMPDIR=" + c.WineTmp()}),
+            std::chrono::seconds(30));
+}
+
 extern "C" void OnInterrupt(int) {
     RequestStop();
 }
@@ -96,6 +129,8 @@ int main(int argc, char** argv) {
             return 0;
         } else if (a == "--build" && i + 1 < argc) {
             o.build = argv[++i];
+        } else if (a == "--windows" && i + 1 < argc) {
+            o.windows = argv[++i];
         } else if (a == "--out" && i + 1 < argc) {
             o.out = argv[++i];
         } else if (a == "--short") {
@@ -139,16 +174,32 @@ int main(int argc, char** argv) {
         std::cerr << "quorvel-faults: --build DIR is needed\n" << kUsage;
         return 2;
     }
-    o.build = fs::absolute(o.build).lexically_normal().string();
-    while (o.build.size() > 1 && o.build.back() == '/') o.build.pop_back();
+    auto folder = [](std::string path) {
+        path = fs::absolute(path).lexically_normal().string();
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        return path;
+    };
+    o.build = folder(o.build);
+    if (!o.windows.empty()) o.windows = folder(o.windows);
 
     Programs p;
-    p.quorvel = o.build + "/src/ui/qt/quorvel";
-    p.calc = o.build + "/tools/quorvel-calc/quorvel-calc";
-    p.demo = o.build + "/tools/demo-table/quorvel-demo-table";
-    p.demoImages = o.build + "/tools/demo-table/PartyPoker/Images";
-    for (const auto& program : {p.quorvel, p.calc, p.demo}) {
-        if (access(program.c_str(), X_OK) != 0) {
+    p.referenceCalc = o.build + "/tools/quorvel-calc/quorvel-calc";
+    const std::string programs = o.windows.empty() ? o.build : o.windows;
+    const std::string exe = o.windows.empty() ? "" : ".exe";
+    p.quorvel = programs + (o.windows.empty() ? "/src/ui/qt/quorvel" : "/src/ui/win32/quorvel.exe");
+    p.calc = programs + "/tools/quorvel-calc/quorvel-calc" + exe;
+    p.demo = programs + "/tools/demo-table/quorvel-demo-table" + exe;
+    p.demoImages = programs + "/tools/demo-table/PartyPoker/Images";
+    std::vector<std::string> needed = {p.quorvel, p.calc, p.demo, p.referenceCalc};
+    if (!o.windows.empty()) {
+        p.wineRun = QUORVEL_SOURCE_DIR "/cmake/wine-run.sh";
+        p.windowOps = o.windows + "/bench/faults/quorvel-window-ops.exe";
+        needed.push_back(p.windowOps);
+    }
+    for (const auto& program : needed) {
+        // Windows programs need not be executable files to Linux.
+        if (access(program.c_str(),
+                   o.windows.empty() || program == p.referenceCalc ? X_OK : R_OK) != 0) {
             std::cerr << "quorvel-faults: " << program << " is missing; build it first\n";
             return 2;
         }
@@ -177,7 +228,7 @@ int main(int argc, char** argv) {
     // Children run as another user reach their folders through it.
     chmod(tmpPattern, 0755);
     const std::string tmpRoot = tmpPattern;
-    p.demoCopy = tmpRoot + "/quorvel-demo-table";
+    p.demoCopy = tmpRoot + "/quorvel-demo-table" + exe;
     fs::copy_file(p.demo, p.demoCopy, ec);
     if (ec) {
         std::cerr << "quorvel-faults: cannot copy " << p.demo << ": " << ec.message() << "\n";
@@ -190,8 +241,10 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     Campaign c(o, p, tmpRoot);
-    const std::string sanitizers = Sanitizers(o.build);
-    std::cout << "quorvel-faults: build " << o.build << " (sanitizers: " << sanitizers << "), seed "
+    const std::string sanitizers = o.windows.empty() ? Sanitizers(o.build) : "none";
+    const std::string underTest =
+        o.windows.empty() ? "build " + o.build : "Windows build " + o.windows + " under Wine";
+    std::cout << "quorvel-faults: " << underTest << " (sanitizers: " << sanitizers << "), seed "
               << o.seed << "\n"
               << "quorvel-faults: " << o.cycles << " cycles, " << o.windowOps
               << " window operations, " << o.bitmapRounds << " rounds of damaged pictures, "
@@ -205,6 +258,10 @@ int main(int argc, char** argv) {
         quorvel::e2e::Xvfb tablesX, bitmapsX;
         if (!tablesX.Ready() || !bitmapsX.Ready()) {
             std::cerr << "quorvel-faults: Xvfb did not start\n";
+            fs::remove_all(tmpRoot, ec);
+            return 2;
+        }
+        if (c.UnderWine() && !PrepareWine(c, tablesX.Display(), bitmapsX.Display())) {
             fs::remove_all(tmpRoot, ec);
             return 2;
         }
@@ -225,6 +282,7 @@ int main(int argc, char** argv) {
         tables.join();
         bitmaps.join();
         cli.join();
+        if (c.UnderWine()) EndWine(c);
         for (auto* x : {&tablesX, &bitmapsX}) {
             if (auto* server = x->Server()) {
                 const auto lines = Texts(server->Err().Lines());
@@ -246,7 +304,7 @@ int main(int argc, char** argv) {
     const long long rssEnd = n.Get("Quorvel VmRSS at the end (KiB)");
 
     std::ostringstream r;
-    r << "Quorvel fault campaign: build " << o.build << " (sanitizers: " << sanitizers << "), seed "
+    r << "Quorvel fault campaign: " << underTest << " (sanitizers: " << sanitizers << "), seed "
       << o.seed << ", " << seconds << " s" << (Stopping() ? ", INTERRUPTED" : "") << "\n";
     auto line = [&](const std::string& label, long long value, const std::string& note = "") {
         r << label << ": " << value << (note.empty() ? "" : "  (" + note + ")") << "\n";
@@ -264,9 +322,7 @@ int main(int argc, char** argv) {
     line("new tables with the window id of the table before", n.Get("window ids reused"));
     line("tables that did not start", n.Get("tables that did not start"));
     line("window operations", n.Get("window operations"));
-    for (const char* kind : {"unmap/map", "resize", "move", "frame extents"})
-        line(std::string("window operations: ") + kind,
-             n.Get(std::string("window operations: ") + kind));
+    for (const auto& [name, value] : n.StartingWith("window operations: ")) line(name, value);
     line("damaged-bitmap runs", bitmapRuns);
     line("damaged-bitmap runs with the right message", n.Get("damaged-bitmap messages right"));
     line("damaged-bitmap failures", bitmapFailures);
@@ -291,6 +347,7 @@ int main(int argc, char** argv) {
     line("crashes", n.Get("crashes"));
     line("sanitizer reports", n.Get("sanitizer reports"));
     line("X errors", n.Get("X errors"));
+    if (c.UnderWine()) line("unhandled exceptions", n.Get("unhandled exceptions"));
     line("hangs", n.Get("hangs"));
     line("Quorvel runs", n.Get("Quorvel runs"));
     line("Quorvel ended by itself", n.Get("Quorvel ended by itself"));
@@ -310,6 +367,7 @@ int main(int argc, char** argv) {
     fail("crashes", n.Get("crashes"));
     fail("sanitizer reports", n.Get("sanitizer reports"));
     fail("X errors", n.Get("X errors"));
+    fail("unhandled exceptions", n.Get("unhandled exceptions"));
     fail("misreads", n.Get("misreads"));
     fail("damaged-bitmap failures", bitmapFailures);
     fail("command-line bad exits", n.Get("command-line bad exits"));

@@ -83,11 +83,19 @@ class TableCycles {
         : c_(campaign), display_(display), x_(display), xconn_(display), rng_(campaign.Rng(1)),
           xEnv_(e2e::ChildEnvironment({"XAUTHORITY"}, {"DISPLAY=" + display})) {
         tablesLog_.open(c_.options.out + "/tables.log");
+        if (c_.UnderWine()) {
+            opsFolder_ = c_.NewFolder("window-ops");
+            opsEnv_ = c_.ChildEnv(display_, opsFolder_);
+        }
+    }
+
+    ~TableCycles() {
+        if (!opsFolder_.empty()) c_.RemoveFolder(opsFolder_);
     }
 
     void Run() {
         if (c_.options.cycles == 0) return;
-        if (!xconn_.Ok()) {
+        if (!c_.UnderWine() && !xconn_.Ok()) {
             c_.counts.Add("setup failures");
             c_.Finding("cannot open display " + display_ + " for the table cycles");
             return;
@@ -126,6 +134,77 @@ class TableCycles {
         return e2e::RunCommand(argv, xEnv_, 10s);
     }
 
+    // quorvel-window-ops.exe: what another Windows program may do to a window.
+    e2e::CommandResult Ops(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {c_.programs.windowOps};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return e2e::RunCommand(c_.Launch("tables", argv), opsEnv_, 30s);
+    }
+
+    struct WineWindow {
+        WindowId handle = 0;
+        bool visible = false;
+        std::string title;
+    };
+
+    // The top-level windows of a window class, under Wine.
+    std::vector<WineWindow> WindowsOfClass(const std::string& className) {
+        std::vector<WineWindow> found;
+        std::istringstream lines(Ops({"windows", className}).out);
+        for (std::string line; std::getline(lines, line);) {
+            line = Chomp(line);
+            const auto space = line.find(' ');
+            WineWindow w;
+            w.handle = e2e::ParseWindowId(line.substr(0, space));
+            if (!w.handle || space == std::string::npos || line.size() < space + 2) continue;
+            w.visible = line[space + 1] == '1';
+            w.title = line.size() > space + 3 ? line.substr(space + 3) : "";
+            found.push_back(w);
+        }
+        return found;
+    }
+
+    // Polls every 200 ms: each look under Wine starts a program.
+    bool PollWine(Clock::duration within, const std::function<bool()>& done) {
+        const auto deadline = Clock::now() + within;
+        for (;;) {
+            if (done()) return true;
+            if (Clock::now() >= deadline) return false;
+            std::this_thread::sleep_for(200ms);
+        }
+    }
+
+    // The About dialog closed with OK, and the main window, under Wine.
+    bool FindWineWindows(std::string& what) {
+        std::optional<WindowId> about;
+        PollWine(20s, [&] {
+            for (const auto& w : WindowsOfClass("#32770"))
+                if (w.visible && w.title == "About Quorvel") about = w.handle;
+            return about.has_value();
+        });
+        bool closed = false;
+        for (int attempt = 0; about && attempt < 3 && !closed; ++attempt) {
+            Ops({"command", Hex(*about), "1"});
+            closed = PollWine(3s, [&] {
+                for (const auto& w : WindowsOfClass("#32770"))
+                    if (w.handle == *about && w.visible) return false;
+                return true;
+            });
+        }
+        std::optional<WindowId> main;
+        for (const auto& w : WindowsOfClass("QuorvelMainForm"))
+            if (w.visible) main = w.handle;
+        if (!about || !closed || !main) {
+            what = !about    ? ": its About dialog was not found"
+                   : !closed ? ": its About dialog could not be closed"
+                             : ": its window was not found";
+            return false;
+        }
+        q_->about = *about;
+        q_->main = *main;
+        return true;
+    }
+
     void Click(WindowId window, int x, int y) {
         // xdotool's mousemove --sync waits for ever when the pointer is on the
         // spot already, as it is for an About dialog where the last one was.
@@ -139,9 +218,9 @@ class TableCycles {
         run->number = static_cast<int>(runs_.size()) + 1;
         run->name = "quorvel run " + std::to_string(run->number);
         run->folder = c_.NewFolder("quorvel-" + std::to_string(run->number));
-        run->proc =
-            std::make_unique<Process>(run->name, c_.InFolder(run->folder, {c_.programs.quorvel}),
-                                      c_.ChildEnv(display_, run->folder, {"QUORVEL_TRACE=1"}));
+        run->proc = std::make_unique<Process>(
+            run->name, c_.InFolder(run->folder, c_.Launch("tables", {c_.programs.quorvel})),
+            c_.ChildEnv(display_, run->folder, {"QUORVEL_TRACE=1"}));
         q_ = run.get();
         runs_.push_back(std::move(run));
         c_.counts.Add("Quorvel runs");
@@ -155,6 +234,20 @@ class TableCycles {
             return false;
         }
         const pid_t pid = q_->proc->Pid();
+        if (c_.UnderWine()) {
+            std::string what;
+            if (!FindWineWindows(what)) {
+                c_.counts.Add("setup failures");
+                c_.Finding(q_->name + what);
+                FinishQuorvel(*q_, true);
+                return false;
+            }
+            std::this_thread::sleep_for(1s);
+            q_->rssStart = ReadRssKiB(pid);
+            c_.Event(q_->name + ": up under Wine, pid " + std::to_string(pid) + ", VmRSS " +
+                     std::to_string(q_->rssStart) + " KiB");
+            return true;
+        }
         std::optional<WindowId> about;
         e2e::PollUntil(Clock::now() + 15s, [&] {
             return (about = x_.WindowOfSize(pid, kAboutWidth, kAboutHeight)).has_value();
@@ -214,7 +307,10 @@ class TableCycles {
         } else if (byUs && wasRunning) {
             run.rssEnd = ReadRssKiB(run.proc->Pid());
             // Closed as a user closes it, so that the sanitizers check the exit.
-            xconn_.Close(run.main);
+            if (c_.UnderWine())
+                Ops({"close", Hex(run.main)});
+            else
+                xconn_.Close(run.main);
             if (!run.proc->WaitExit(30s)) {
                 c_.counts.Add("hangs");
                 c_.Finding(run.name + ": did not end within 30 s of its window being closed");
@@ -250,6 +346,17 @@ class TableCycles {
     // A message box of Quorvel's (an error it shows) is closed with its OK button.
     void CloseBoxes() {
         if (!Alive()) return;
+        if (c_.UnderWine()) {
+            // Only Quorvel shows dialogs in this prefix; "1" is their OK.
+            for (const auto& w : WindowsOfClass("#32770")) {
+                if (!w.visible || w.handle == q_->about) continue;
+                c_.counts.Add("message boxes closed");
+                c_.Finding(q_->name + ": a message box (\"" + w.title +
+                           "\") was up; closed with OK");
+                Ops({"command", Hex(w.handle), "1"});
+            }
+            return;
+        }
         for (WindowId w : x_.WindowsOf(q_->proc->Pid())) {
             if (w == q_->main || w == q_->about) continue;
             const auto i = x_.Info(w);
@@ -296,7 +403,8 @@ class TableCycles {
         const std::string folder = c_.NewFolder("table-" + std::to_string(number));
         CatchUp();
         track.started = Clock::now();
-        Process table(track.name, c_.InFolder(folder, argv), c_.ChildEnv(display_, folder));
+        Process table(track.name, c_.InFolder(folder, c_.Launch("tables", argv)),
+                      c_.ChildEnv(display_, folder));
         std::size_t outCursor = 0;
         const auto shown = WaitLine(table.Out(), outCursor, Clock::now() + 20s,
                                     [](const auto& t) { return StartsWith(t, "window: "); });
@@ -327,14 +435,21 @@ class TableCycles {
         bool oddFrame = false;
         if (opsDue > 0 && Chance() < 0.2) {
             // Before the attach, when Quorvel places the table by its frame.
-            const std::array<unsigned long, 4> extents = OddFrameExtents();
-            xconn_.SetFrameExtents(window, extents);
+            if (c_.UnderWine()) {
+                // A window without caption or border, as another program may make it.
+                Ops({"frame", Hex(window), "off"});
+                CountOp("frame taken away");
+                c_.Event(track.name + ": caption and border taken away");
+            } else {
+                const std::array<unsigned long, 4> extents = OddFrameExtents();
+                xconn_.SetFrameExtents(window, extents);
+                CountOp("frame extents");
+                c_.Event(track.name + ": frame extents " + std::to_string(extents[0]) + "," +
+                         std::to_string(extents[1]) + "," + std::to_string(extents[2]) + "," +
+                         std::to_string(extents[3]));
+            }
             oddFrame = true;
-            CountOp("frame extents");
             --opsDue;
-            c_.Event(track.name + ": frame extents " + std::to_string(extents[0]) + "," +
-                     std::to_string(extents[1]) + "," + std::to_string(extents[2]) + "," +
-                     std::to_string(extents[3]));
         }
 
         // When and how the table ends.
@@ -383,6 +498,8 @@ class TableCycles {
         }
         if (sent)
             table.Signal(sent);
+        else if (c_.UnderWine())
+            Ops({"close", Hex(window)});
         else
             xconn_.Close(window);
         if (number) {
@@ -429,6 +546,7 @@ class TableCycles {
     // One operation on the table's window and its undoing; the span is not
     // judged stage by stage, as the table is then not fully readable.
     void WindowOp(TableTrack& track, WindowId window) {
+        if (c_.UnderWine()) return WineWindowOp(track, window);
         const std::string id = std::to_string(window);
         const int kind = Uniform(0, 2);
         const auto begin = Clock::now();
@@ -467,6 +585,55 @@ class TableCycles {
             X({"xdotool", "windowmove", id, std::to_string(kArrangedX),
                std::to_string(kArrangedY)});
             what += " to " + std::to_string(x) + "," + std::to_string(y);
+        }
+        track.disturbed.push_back({begin - 100ms, Clock::now() + 1000ms});
+        CountOp(what.substr(0, what.find(' ')));
+        c_.Event(track.name + ": " + what + " for " + std::to_string(hold.count()) + " ms");
+        std::this_thread::sleep_for(std::chrono::milliseconds(Uniform(200, 1200)));
+    }
+
+    // A window operation as another Windows program makes it, and its undoing.
+    void WineWindowOp(TableTrack& track, WindowId window) {
+        const std::string h = Hex(window);
+        int x = kArrangedX, y = kArrangedY, w = kTableWidth, ht = kTableHeight;
+        std::istringstream(Ops({"rect", h}).out) >> x >> y >> w >> ht;
+        const int kind = Uniform(0, 3);
+        const auto begin = Clock::now();
+        const auto hold = std::chrono::milliseconds(Uniform(300, 4000));
+        std::string what;
+        if (kind == 0) {
+            what = "hide/show";
+            Ops({"hide", h});
+            std::this_thread::sleep_for(hold);
+            Ops({"show", h});
+        } else if (kind == 1) {
+            what = "minimize/restore";
+            Ops({"minimize", h});
+            std::this_thread::sleep_for(hold);
+            Ops({"restore", h});
+        } else if (kind == 2) {
+            const int nw = Uniform(100, 1200), nh = Uniform(60, 900);
+            what = "resize " + std::to_string(nw) + "x" + std::to_string(nh);
+            Ops({"size", h, std::to_string(nw), std::to_string(nh)});
+            std::this_thread::sleep_for(hold);
+            Ops({"size", h, std::to_string(w), std::to_string(ht)});
+        } else {
+            int nx, ny;
+            const int where = Uniform(0, 2);
+            if (where == 0) {
+                nx = Uniform(0, 1280 - kTableWidth);
+                ny = Uniform(0, 1024 - kTableHeight);
+            } else if (where == 1) {
+                nx = Uniform(-500, 300);
+                ny = nx < 0 ? Uniform(-200, 300) : Uniform(-300, -20);
+            } else {
+                nx = Uniform(500, 1200);
+                ny = Uniform(0, 1000);
+            }
+            what = "move to " + std::to_string(nx) + "," + std::to_string(ny);
+            Ops({"move", h, std::to_string(nx), std::to_string(ny)});
+            std::this_thread::sleep_for(hold);
+            Ops({"move", h, std::to_string(x), std::to_string(y)});
         }
         track.disturbed.push_back({begin - 100ms, Clock::now() + 1000ms});
         CountOp(what.substr(0, what.find(' ')));
@@ -543,6 +710,8 @@ class TableCycles {
     std::vector<TableTrack> tracks_;
     std::set<std::string> dealt_;
     WindowId previousWindow_ = 0;
+    std::string opsFolder_;
+    std::vector<std::string> opsEnv_;
     int opsDone_ = 0;
     int extraTables_ = 0;
     bool givenUp_ = false;

@@ -28,7 +28,7 @@ class Judge : public ::testing::Test {
         Options o;
         o.out = root_;
         Programs p;
-        p.calc = QUORVEL_CALC;
+        p.calc = p.referenceCalc = QUORVEL_CALC;
         campaign_ = std::make_unique<Campaign>(o, p, root_);
         calc_ = std::make_unique<CalcViews>(*campaign_);
         t0_ = Clock::now();
