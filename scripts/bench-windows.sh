@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Times the Windows build's cards pass under Wine on a virtual X server: the
+# demo table's window read from another process, as quorvel.exe reads it.
+#   scripts/bench-windows.sh [REPETITIONS]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh --windows
+
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j"$(nproc)" --target bench_win32_capture quorvel-demo-table
+
+xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+    cmake/wine-run.sh "$PWD/build/windows/wineprefix" build/windows/bench/bench_win32_capture.exe \
+    build/windows/tools/demo-table/quorvel-demo-table.exe "${1:-500}"
