@@ -97,8 +97,8 @@ void EndWine(Campaign& c) {
     for (const char* part : {"tables", "bitmaps", "cli"})
         quorvel::e2e::RunCommand(
             {"wineserver", "-k"},
-            quorvel::e2e::ChildEnvironment({}, {"WINEPREFIX=" + c.WinePrefix(part),
-                                                "TMPDIR=" + c.WineTmp()}),
+            quorvel::e2e::ChildEnvironment(
+                {}, {"WINEPREFIX=" + c.WinePrefix(part), "TMPDIR=" + c.WineTmp()}),
             std::chrono::seconds(30));
 }
 
@@ -336,6 +336,9 @@ int main(int argc, char** argv) {
     line("command-line runs", n.Get("command-line runs"));
     line("eval lines", n.Get("eval lines"),
          std::to_string(n.Get("eval runs")) + " quorvel-calc --eval runs");
+    if (c.UnderWine())
+        line("command-line runs still following at the time allowed (--follow)",
+             n.Get("command-line runs still following"));
     line("command-line bad exits", n.Get("command-line bad exits"));
     line("command-line wrong results", n.Get("command-line wrong results"));
     line("views", n.Get("views"));

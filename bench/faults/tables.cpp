@@ -543,6 +543,17 @@ class TableCycles {
         c_.counts.Add("window operations: " + kind);
     }
 
+    // Where a move takes the table: on the screen, or partly off one of its edges.
+    std::pair<int, int> MoveTarget() {
+        const int where = Uniform(0, 2);
+        if (where == 0) return {Uniform(0, 1280 - kTableWidth), Uniform(0, 1024 - kTableHeight)};
+        if (where == 1) { // its left or top edge
+            const int x = Uniform(-500, 300);
+            return {x, x < 0 ? Uniform(-200, 300) : Uniform(-300, -20)};
+        }
+        return {Uniform(500, 1200), Uniform(0, 1000)}; // its right or bottom edge
+    }
+
     // One operation on the table's window and its undoing; the span is not
     // judged stage by stage, as the table is then not fully readable.
     void WindowOp(TableTrack& track, WindowId window) {
@@ -568,18 +579,7 @@ class TableCycles {
             what += " " + std::to_string(w) + "x" + std::to_string(h);
         } else {
             what = "move";
-            int x, y;
-            const int where = Uniform(0, 2);
-            if (where == 0) { // on the screen
-                x = Uniform(0, 1280 - kTableWidth);
-                y = Uniform(0, 1024 - kTableHeight);
-            } else if (where == 1) { // partly off its left or top edge
-                x = Uniform(-500, 300);
-                y = x < 0 ? Uniform(-200, 300) : Uniform(-300, -20);
-            } else { // partly off its right or bottom edge
-                x = Uniform(500, 1200);
-                y = Uniform(0, 1000);
-            }
+            const auto [x, y] = MoveTarget();
             X({"xdotool", "windowmove", id, std::to_string(x), std::to_string(y)});
             std::this_thread::sleep_for(hold);
             X({"xdotool", "windowmove", id, std::to_string(kArrangedX),
@@ -618,18 +618,7 @@ class TableCycles {
             std::this_thread::sleep_for(hold);
             Ops({"size", h, std::to_string(w), std::to_string(ht)});
         } else {
-            int nx, ny;
-            const int where = Uniform(0, 2);
-            if (where == 0) {
-                nx = Uniform(0, 1280 - kTableWidth);
-                ny = Uniform(0, 1024 - kTableHeight);
-            } else if (where == 1) {
-                nx = Uniform(-500, 300);
-                ny = nx < 0 ? Uniform(-200, 300) : Uniform(-300, -20);
-            } else {
-                nx = Uniform(500, 1200);
-                ny = Uniform(0, 1000);
-            }
+            const auto [nx, ny] = MoveTarget();
             what = "move to " + std::to_string(nx) + "," + std::to_string(ny);
             Ops({"move", h, std::to_string(nx), std::to_string(ny)});
             std::this_thread::sleep_for(hold);
