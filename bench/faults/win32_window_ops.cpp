@@ -14,6 +14,8 @@
 //   command H ID           WM_COMMAND ID (1 presses a dialog's OK)
 //
 // Exit status: 0 done, 3 no such window, 2 bad arguments.
+#include "platform/win32_utf16.h"
+
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -21,7 +23,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -29,24 +30,6 @@ namespace {
 
 // Where "frame off" keeps the style it took away, for "frame on".
 constexpr wchar_t kSavedStyle[] = L"QuorvelFaultsSavedStyle";
-
-std::string Utf8(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                      nullptr, 0, nullptr, nullptr);
-    std::string out(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                        nullptr, nullptr);
-    return out;
-}
-
-std::wstring Wide(const char* text) {
-    const int n = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
-    std::wstring out(static_cast<std::size_t>(n > 0 ? n : 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text, -1, out.data(), n);
-    out.resize(std::wcslen(out.c_str()));
-    return out;
-}
 
 bool Number(const char* text, long long& value) {
     char* end = nullptr;
@@ -81,14 +64,14 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     const std::string op = argv[1];
     if (op == "windows") {
-        Listing listing{Wide(argv[2]), {}};
+        Listing listing{quorvel::Widen(argv[2]), {}};
         EnumWindows(Collect, reinterpret_cast<LPARAM>(&listing));
         for (HWND w : listing.found) {
             wchar_t title[512] = {};
             GetWindowTextW(w, title, 512);
             std::printf("0x%llx %d %s\n",
                         static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(w)),
-                        IsWindowVisible(w) ? 1 : 0, Utf8(title).c_str());
+                        IsWindowVisible(w) ? 1 : 0, quorvel::Narrow(title).c_str());
         }
         return 0;
     }

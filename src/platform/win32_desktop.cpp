@@ -1,5 +1,7 @@
 #include "win32_desktop.h"
 
+#include "win32_utf16.h"
+
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -31,17 +33,9 @@ WindowId ToId(HWND hwnd) {
     return static_cast<WindowId>(reinterpret_cast<std::uintptr_t>(hwnd));
 }
 
+// A count of characters as the W calls give it (0 or less: nothing).
 std::string Utf8(const wchar_t* text, int length) {
-    if (length <= 0) return {};
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return {};
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, text, length, out.data(), size, nullptr, nullptr);
-    return out;
-}
-
-std::string Utf8(const wchar_t* text) {
-    return Utf8(text, static_cast<int>(std::wcslen(text)));
+    return length > 0 ? Narrow(std::wstring_view(text, static_cast<std::size_t>(length))) : "";
 }
 
 // A kernel handle, closed on every path.
@@ -232,7 +226,7 @@ std::vector<ProcessEntry> Win32Desktop::Processes() {
     entry.dwSize = sizeof(entry);
     for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
          more = ::Process32NextW(snapshot.get(), &entry))
-        list.push_back(ProcessEntry{entry.th32ProcessID, Utf8(entry.szExeFile)});
+        list.push_back(ProcessEntry{entry.th32ProcessID, Narrow(entry.szExeFile)});
     return list;
 }
 

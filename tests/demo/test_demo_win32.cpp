@@ -21,11 +21,12 @@
 #include "dealer.h"
 #include "options.h"
 #include "platform/file_paths.h"
+#include "shown_stage.h"
 #include "table/bmp_decoder.h"
 #include "table/card_library.h"
 
 // After the platform headers: wingdi.h makes CLR_INVALID a macro.
-#include "win32_text.h"
+#include "platform/win32_utf16.h"
 #include <windows.h>
 
 namespace quorvel::demo {
@@ -42,7 +43,7 @@ constexpr int kStripW = 13, kStripH = 40;
 
 // A path of the build host: under Wine the host's root is drive Z:.
 std::wstring HostPath(const std::string& path) {
-    std::wstring out = Wide(path);
+    std::wstring out = Widen(path);
     if (!out.empty() && out[0] == L'/') out.insert(0, L"Z:");
     for (wchar_t& ch : out)
         if (ch == L'/') ch = L'\\';
@@ -162,7 +163,7 @@ class DemoTable {
     explicit DemoTable(const std::vector<std::string>& args,
                        const std::wstring& exe = HostPath(QUORVEL_DEMO_TABLE)) {
         std::wstring command = L"\"" + exe + L"\"";
-        for (const auto& arg : args) command += L" \"" + Wide(arg) + L"\"";
+        for (const auto& arg : args) command += L" \"" + Widen(arg) + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
         startup.dwFlags = STARTF_USESTDHANDLES;
@@ -171,7 +172,7 @@ class DemoTable {
         startup.hStdError = err_.WriteEnd();
         started_ = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                   nullptr, &startup, &process_);
-        EXPECT_TRUE(started_) << "cannot start " << Utf8(exe) << ": " << GetLastError();
+        EXPECT_TRUE(started_) << "cannot start " << Narrow(exe) << ": " << GetLastError();
         out_.Start();
         err_.Start();
     }
@@ -224,35 +225,8 @@ class DemoTable {
     std::vector<std::string> lines_;
 };
 
-// One stage line of the table's output.
-struct Shown {
-    std::string stage;
-    int hand = 0;
-    int seat = 0;
-    std::vector<int> backs;
-    std::vector<std::string> cards;
-    int BoardCount() const { return stage == "none" ? 0 : static_cast<int>(cards.size()) - 2; }
-};
-
-Shown Parse(const std::string& line) {
-    Shown s;
-    std::istringstream in(line);
-    std::string key, value;
-    while (in >> key) {
-        if (key == "cards:") {
-            while (in >> value) s.cards.push_back(value);
-        } else if (in >> value) {
-            if (key == "stage:") s.stage = value;
-            if (key == "hand:") s.hand = std::stoi(value);
-            if (key == "seat:") s.seat = std::stoi(value);
-            if (key == "backs:" && value != "-") {
-                std::istringstream list(value);
-                for (std::string n; std::getline(list, n, ',');) s.backs.push_back(std::stoi(n));
-            }
-        }
-    }
-    return s;
-}
+using shown_stage::Parse;
+using shown_stage::Shown;
 
 // The table's window as it announced it, with what Quorvel derives from its
 // owner: the program's path and the images folder of its client kind.
@@ -275,7 +249,7 @@ std::optional<Table> Attach(DemoTable& demo) {
     wchar_t path[MAX_PATH * 4];
     DWORD size = MAX_PATH * 4;
     if (process && QueryFullProcessImageNameW(process, 0, path, &size))
-        t.exePath = Utf8(std::wstring(path, size));
+        t.exePath = Narrow(std::wstring(path, size));
     if (process) CloseHandle(process);
     t.images = ImageFolder(ClientFolderOf(t.exePath), ClientKindOf(t.exePath));
     return t;
@@ -398,7 +372,7 @@ void ExpectTableShows(const Screen& screen, const Shown& shown, const std::strin
 std::string WindowTitle(HWND window) {
     wchar_t title[256];
     const int n = GetWindowTextW(window, title, 256);
-    return Utf8(std::wstring(title, n > 0 ? n : 0));
+    return Narrow(std::wstring(title, n > 0 ? n : 0));
 }
 
 // The stage lines the shared dealer deals for these settings: what the Linux
@@ -443,7 +417,8 @@ TEST(DemoTableWindows, EachStageIsOnScreenWhenItsLineIsPrintedAndTheDealsAreTheD
         EXPECT_NE(title.find("Hold"), std::string::npos) << title;
         // A PartyPoker table runs in place, its deck beside it.
         EXPECT_EQ(table->pid, demo.Pid());
-        EXPECT_EQ(Lower(Utf8(HostPath(table->exePath))), Lower(Utf8(HostPath(QUORVEL_DEMO_TABLE))));
+        EXPECT_EQ(Lower(Narrow(HostPath(table->exePath))),
+                  Lower(Narrow(HostPath(QUORVEL_DEMO_TABLE))));
         EXPECT_EQ(ClientKindOf(table->exePath), kPartyPoker);
 
         std::vector<std::string> stages;

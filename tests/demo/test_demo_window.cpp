@@ -14,6 +14,7 @@
 
 #include "demo_process.h"
 #include "demo_x11.h"
+#include "shown_stage.h"
 
 namespace quorvel::test {
 namespace {
@@ -31,35 +32,8 @@ bool FaceUp(std::int32_t colour) {
     return colour > 16000000;
 }
 
-// One stage line of the demo's output.
-struct Shown {
-    std::string stage;
-    int hand = 0;
-    int seat = 0;
-    std::vector<int> backs;
-    std::vector<std::string> cards;
-    int BoardCount() const { return stage == "none" ? 0 : static_cast<int>(cards.size()) - 2; }
-};
-
-Shown Parse(const std::string& line) {
-    Shown s;
-    std::istringstream in(line);
-    std::string key, value;
-    while (in >> key) {
-        if (key == "cards:") {
-            while (in >> value) s.cards.push_back(value);
-        } else if (in >> value) {
-            if (key == "stage:") s.stage = value;
-            if (key == "hand:") s.hand = std::stoi(value);
-            if (key == "seat:") s.seat = std::stoi(value);
-            if (key == "backs:" && value != "-") {
-                std::istringstream list(value);
-                for (std::string n; std::getline(list, n, ',');) s.backs.push_back(std::stoi(n));
-            }
-        }
-    }
-    return s;
-}
+using shown_stage::Parse;
+using shown_stage::Shown;
 
 // The table's window as the demo announced it, with what Quorvel derives
 // from its owner: the client folder and the images folder of its kind.

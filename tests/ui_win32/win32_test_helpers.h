@@ -13,7 +13,7 @@
 #include "about_box.h"
 #include "desktop.h"
 #include "main_form.h"
-#include "utf16.h"
+#include "platform/win32_utf16.h"
 #include "windows_api.h"
 
 // Rectangles compare and print in the assertions (found by argument lookup).

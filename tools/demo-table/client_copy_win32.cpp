@@ -9,7 +9,7 @@
 
 #include "client_copy.h"
 #include "platform/file_paths.h"
-#include "win32_text.h"
+#include "platform/win32_utf16.h"
 
 namespace quorvel::demo {
 
@@ -48,7 +48,7 @@ std::string SelfExePath() {
         if (n == 0) return {};
         if (n < path.size()) {
             path.resize(n);
-            return Utf8(path);
+            return Narrow(path);
         }
         path.resize(path.size() * 2);
     }
@@ -63,7 +63,7 @@ int RunFromEmpireCopy(const std::string& selfExe, std::string& error) {
         return -1;
     }
     // The user's own temporary folder: private to the user already.
-    const std::string base = Utf8(std::wstring(temp, length)) + "quorvel-demo";
+    const std::string base = Narrow(std::wstring(temp, length)) + "quorvel-demo";
     std::error_code ec;
     std::filesystem::create_directories(platform::PathFromUtf8(base), ec);
     if (ec) {
@@ -76,8 +76,8 @@ int RunFromEmpireCopy(const std::string& selfExe, std::string& error) {
         return -1;
     }
 
-    SetEnvironmentVariableW(Wide(kReexecVariable).c_str(), L"1");
-    const std::wstring program = Wide(copy);
+    SetEnvironmentVariableW(Widen(kReexecVariable).c_str(), L"1");
+    const std::wstring program = Widen(copy);
     std::wstring command = L"\"" + program + L"\"" + ArgumentsOf(GetCommandLineW());
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;

@@ -15,14 +15,16 @@
 #include "dealer.h"
 #include "deck_files.h"
 #include "options.h"
+#include "platform/win32_utf16.h"
 #include "win32_table_window.h"
-#include "win32_text.h"
 
 #include <shellapi.h>
 
 namespace {
 
 using namespace quorvel::demo;
+using quorvel::Narrow;
+using quorvel::Widen;
 
 // UTF-8 text to a stream: as UTF-16 to a console, which would show UTF-8
 // bytes in its code page, else as it is.
@@ -31,7 +33,7 @@ void Write(FILE* stream, DWORD which, const std::string& text) {
     DWORD mode = 0;
     if (handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
         std::fflush(stream);
-        const std::wstring wide = Wide(text);
+        const std::wstring wide = Widen(text);
         DWORD written = 0;
         WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
         return;
@@ -53,7 +55,7 @@ std::vector<std::string> Arguments() {
     std::vector<std::string> args;
     int count = 0;
     if (LPWSTR* list = CommandLineToArgvW(GetCommandLineW(), &count)) {
-        for (int i = 0; i < count; ++i) args.push_back(Utf8(list[i]));
+        for (int i = 0; i < count; ++i) args.push_back(Narrow(list[i]));
         LocalFree(list);
     }
     if (args.empty()) args.emplace_back("quorvel-demo-table");

@@ -6,8 +6,8 @@
 #include <cwchar>
 #include <utility>
 
+#include "platform/win32_utf16.h"
 #include "table_layout.h"
-#include "win32_text.h"
 
 #ifndef WM_DPICHANGED
 #define WM_DPICHANGED 0x02E0
@@ -245,7 +245,7 @@ bool TableWindow::Open(const std::string& title, std::string& error) {
 
     RECT frame{0, 0, kTableWidth, kTableHeight};
     AdjustWindowRectEx(&frame, kStyle, FALSE, 0);
-    hwnd_ = CreateWindowExW(0, kClassName, Wide(title).c_str(), kStyle, CW_USEDEFAULT,
+    hwnd_ = CreateWindowExW(0, kClassName, Widen(title).c_str(), kStyle, CW_USEDEFAULT,
                             CW_USEDEFAULT, frame.right - frame.left, frame.bottom - frame.top,
                             nullptr, nullptr, instance, this);
     if (!hwnd_) {
@@ -348,7 +348,7 @@ HFONT TableWindow::Font(int pixels, bool bold) {
 
 void TableWindow::Label(const std::string& text, int left, int top, int width, int height,
                         HFONT font, std::uint32_t colour, int letterSpacing) {
-    const std::wstring wide = Wide(text);
+    const std::wstring wide = Widen(text);
     const HGDIOBJ old = SelectObject(memory_, font);
     SetTextColor(memory_, RGB(colour >> 16, (colour >> 8) & 0xFF, colour & 0xFF));
     SetTextCharacterExtra(memory_, letterSpacing);
@@ -418,7 +418,7 @@ void TableWindow::Render() {
     }
 
     if (state_.hand.number > 0) {
-        const std::wstring hand = Wide(HandText(state_));
+        const std::wstring hand = Widen(HandText(state_));
         const HGDIOBJ old = SelectObject(memory_, Font(kHandTextPixels, false));
         SetTextColor(memory_, RGB(kOutName.r, kOutName.g, kOutName.b));
         SetTextAlign(memory_, TA_BASELINE | TA_LEFT);

@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "about_box.h"
+#include "platform/win32_utf16.h"
 #include "resource.h"
-#include "utf16.h"
 
 namespace quorvel {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/win32_utf16.h"
 #include "tracker/trace.h"
-#include "utf16.h"
 
 namespace quorvel {
 

@@ -1,4 +1,5 @@
 // Texts cross into Windows as UTF-16 and come back as UTF-8, the core's encoding.
+// Standard types only: every Windows part of the project converts through these.
 #pragma once
 
 #include <string>

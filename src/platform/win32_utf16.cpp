@@ -1,6 +1,6 @@
-#include "utf16.h"
+#include "win32_utf16.h"
 
-#include "windows_api.h"
+#include <windows.h>
 
 namespace quorvel {
 
