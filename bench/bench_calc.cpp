@@ -85,47 +85,96 @@ const std::vector<std::array<int, kSlotCount>>& RandomCardNumbers() {
 }
 
 // Random hands from card numbers: the category alone, or with the five tie
-// values read out as well.
+// values read out as well. Argument 2: 65,536 hands that stay in the caches
+// (the rate of the evaluation itself; the 10 million hands' 280 MB stream
+// from memory and cap the rate at what the memory delivers).
 void BM_EvaluateCardNumbers(benchmark::State& state) {
     const bool values = state.range(0) != 0;
-    const auto& hands = RandomCardNumbers();
+    const auto& all = RandomCardNumbers();
+    const std::size_t n = state.range(1) ? 65536 : all.size();
     CalcContext calc;
     for (auto _ : state) {
         std::int64_t sum = 0;
-        for (const auto& h : hands) {
-            std::uint64_t grid = 0;
-            for (int c : h) grid |= detail::CardNumberBit(c);
-            sum += calc.EvaluateGrid(grid);
-            if (values) sum += calc.LastHandValue.Values()[5];
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto& h = all[i];
+            detail::HandKey key = detail::kEmptyHandKey;
+            for (int c : h) key = detail::AddKeys(key, detail::CardKey(c));
+            sum += calc.EvaluateKey(key);
+            if (values) sum += calc.LastHandValue[5];
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(hands.size()));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
 }
-BENCHMARK(BM_EvaluateCardNumbers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EvaluateCardNumbers)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"values", "cached"})
+    ->Unit(benchmark::kMillisecond);
+
+// The same hands as bytes, eight to a hand (the seventh card then a spare),
+// the form the fastest evaluators are timed on.
+const std::vector<std::array<std::uint8_t, 8>>& RandomCardBytes() {
+    static const std::vector<std::array<std::uint8_t, 8>> hands = [] {
+        std::vector<std::array<std::uint8_t, 8>> out(RandomCardNumbers().size());
+        for (std::size_t i = 0; i < out.size(); ++i)
+            for (int k = 0; k < kSlotCount; ++k)
+                out[i][k] = static_cast<std::uint8_t>(RandomCardNumbers()[i][k]);
+        return out;
+    }();
+    return hands;
+}
+
+// The packed value (category and five tie values) of random hands: the pure
+// lookup, with no evaluation context to store into.
+template <typename Hands> void PackedValues(benchmark::State& state, const Hands& all) {
+    const std::size_t n = state.range(0) ? 65536 : all.size();
+    for (auto _ : state) {
+        std::uint64_t sum = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            detail::HandKey key = detail::kEmptyHandKey;
+            for (int k = 0; k < kSlotCount; ++k)
+                key = detail::AddKeys(key, detail::CardKey(all[i][k]));
+            sum += detail::PackedValueOf(key);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(n));
+}
+void BM_PackedValueFromInts(benchmark::State& state) {
+    PackedValues(state, RandomCardNumbers());
+}
+BENCHMARK(BM_PackedValueFromInts)->ArgName("cached")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+void BM_PackedValueFromBytes(benchmark::State& state) {
+    PackedValues(state, RandomCardBytes());
+}
+BENCHMARK(BM_PackedValueFromBytes)
+    ->ArgName("cached")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // All 133,784,560 seven-card hands in loop order, one card added at each
 // level as the enumerations add them.
 void BM_EvaluateAllHandsLoopOrder(benchmark::State& state) {
     CalcContext calc;
+    using detail::AddKeys;
+    using detail::CardKey;
     for (auto _ : state) {
         std::int64_t sum = 0, hands = 0;
         for (int a = 1; a <= 46; ++a) {
-            const std::uint64_t ga = detail::CardNumberBit(a);
+            const detail::HandKey ka = AddKeys(detail::kEmptyHandKey, CardKey(a));
             for (int b = a + 1; b <= 47; ++b) {
-                const std::uint64_t gb = ga | detail::CardNumberBit(b);
+                const detail::HandKey kb = AddKeys(ka, CardKey(b));
                 for (int c = b + 1; c <= 48; ++c) {
-                    const std::uint64_t gc = gb | detail::CardNumberBit(c);
+                    const detail::HandKey kc = AddKeys(kb, CardKey(c));
                     for (int d = c + 1; d <= 49; ++d) {
-                        const std::uint64_t gd = gc | detail::CardNumberBit(d);
+                        const detail::HandKey kd = AddKeys(kc, CardKey(d));
                         for (int e = d + 1; e <= 50; ++e) {
-                            const std::uint64_t ge = gd | detail::CardNumberBit(e);
+                            const detail::HandKey ke = AddKeys(kd, CardKey(e));
                             for (int f = e + 1; f <= 51; ++f) {
-                                const std::uint64_t gf = ge | detail::CardNumberBit(f);
-                                const detail::RankCounts counts = detail::CountRanks(gf);
+                                const detail::HandKey kf = AddKeys(ke, CardKey(f));
                                 for (int g = f + 1; g <= 52; ++g) {
-                                    sum +=
-                                        calc.EvaluateWithCard(gf, counts, detail::CardNumberBit(g));
+                                    sum += calc.EvaluateWithCard(kf, g);
                                     ++hands;
                                 }
                             }

@@ -21,10 +21,16 @@ void Append(HandValue& v, int& place, std::uint32_t mask, int n) {
 } // namespace
 
 HandValue HandValueRecord::Values() const {
-    using namespace detail;
+    HandValue v;
+    for (int place = 0; place < 6; ++place) v[place] = (*this)[place];
+    return v;
+}
+
+HandValue detail::ValuesOfGrid(std::uint64_t grid) {
     HandValue v = {};
-    v[0] = category;
     const RankCounts c = CountRanks(grid);
+    const HandCategory category = Categorise(grid, c);
+    v[0] = category;
     // High-value masks: bit 0 the two .. bit 12 the ace.
     const std::uint32_t any = c.any >> 1, four = c.four >> 1;
     const std::uint32_t threes = (c.three & ~c.four) >> 1, pairs = (c.two & ~c.three) >> 1;
@@ -76,32 +82,6 @@ HandValue HandValueRecord::Values() const {
         break;
     }
     return v;
-}
-
-std::int32_t HandValueRecord::operator[](int place) const {
-    using namespace detail;
-    if (place == 0) return category;
-    if (place != 1) return place >= 2 && place <= 5 ? Values()[place] : 0;
-    // Place 1 is read for every opponent holding of equal category: find the top
-    // rank of the category's lead mask without working out the rest.
-    const RankCounts c = CountRanks(grid);
-    auto top = [](std::uint32_t mask) { return mask ? 33 - std::countl_zero(mask) : 0; };
-    switch (category) {
-    case 5:
-        return static_cast<std::int32_t>(StraightTop(c.any));
-    case 2:
-        return top(c.four >> 1);
-    case 3:
-    case 6:
-        return top((c.three & ~c.four) >> 1);
-    case 7:
-    case 8:
-        return top((c.two & ~c.three) >> 1);
-    case 9:
-        return top(c.any >> 1);
-    default:
-        return Values()[1];
-    }
 }
 
 bool CalcContext::HandGridMarked(int rank, int suit) const {

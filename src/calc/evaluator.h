@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cards.h"
+#include "hand_tables.h"
 
 namespace quorvel {
 
@@ -15,16 +16,19 @@ using HandCategory = std::int32_t;
 // Place 0 the category, places 1..5 the tie values (ace high = 14, unused = 0).
 using HandValue = std::array<std::int32_t, 6>;
 
-// A hand value kept as its category and the grid it was found in; the tie values
-// are read out of the grid when asked for, since most evaluations only need the
-// category.
+// A hand value kept packed, four bits a place; the places are read out when asked for.
 class HandValueRecord {
   public:
-    HandCategory category = 9;
-    std::uint64_t grid = 0;
+    // Category in bits 20..23, tie value k (1..5) in bits 20 - 4k .. 23 - 4k.
+    std::uint32_t packed = 9u << 20;
 
-    // Place 0 the category, places 1..5 the tie values.
-    std::int32_t operator[](int place) const;
+    // The category, 1..9.
+    HandCategory category() const { return static_cast<HandCategory>(packed >> 20); }
+    // Place 0 the category, places 1..5 the tie values; 0 for other places.
+    std::int32_t operator[](int place) const {
+        return place >= 0 && place <= 5 ? static_cast<std::int32_t>(packed >> (20 - 4 * place) & 15)
+                                        : 0;
+    }
     // All six places.
     HandValue Values() const;
 };
@@ -136,6 +140,10 @@ inline HandCategory Categorise(std::uint64_t grid, const RankCounts& c) {
     return cat;
 }
 
+// Category and tie values of the cards marked in a grid, worked out from the
+// grid by counting ranks: the hand tables are built from this.
+HandValue ValuesOfGrid(std::uint64_t grid);
+
 } // namespace detail
 
 // The evaluator's working state, one per calculation: the slots it reads, the
@@ -167,18 +175,19 @@ struct CalcContext {
     // Whether the last evaluation saw the card of rank 1..13 and suit 0..3.
     bool HandGridMarked(int rank, int suit) const;
 
+    CalcContext() { detail::EnsureHandTables(); }
+
     // Evaluates the cards marked in a grid (the layout of HandGrid). Stores the
     // grid as HandGrid, sets LastHandValue and returns its category (always 1..9).
-    HandCategory EvaluateGrid(std::uint64_t grid) {
-        return Record(grid, detail::Categorise(grid, detail::CountRanks(grid)));
-    }
+    HandCategory EvaluateGrid(std::uint64_t grid) { return Record(detail::KeyOfGrid(grid)); }
 
-    // EvaluateGrid(grid | cardBit) for a card the grid does not hold, from the
-    // grid's rank counts: the enumerations add one card at a time to known cards.
-    HandCategory EvaluateWithCard(std::uint64_t grid, const detail::RankCounts& counts,
-                                  std::uint64_t cardBit) {
-        const std::uint64_t all = grid | cardBit;
-        return Record(all, detail::Categorise(all, detail::AddCard(counts, cardBit)));
+    // Evaluates a hand given by its key (detail::CardKey sums); the enumerations
+    // add one card at a time to the known cards' key.
+    HandCategory EvaluateKey(const detail::HandKey& hand) { return Record(hand); }
+
+    // EvaluateKey of the known cards and card number 1..52, which they must not hold.
+    HandCategory EvaluateWithCard(const detail::HandKey& known, int cardNumber) {
+        return Record(detail::AddKeys(known, detail::CardKey(cardNumber)));
     }
 
     // Evaluates the cards in the seven slots given (rank 0 or out-of-range codes
@@ -187,16 +196,33 @@ struct CalcContext {
     HandCategory EvaluateHand(const std::int32_t ranks[kSlotCount],
                               const std::int32_t suits[kSlotCount]) {
         ClearHandGrid();
-        return EvaluateGrid(detail::GridOfSlots(ranks, suits));
+        return Record(KeyOfSlots(ranks, suits));
+    }
+
+    // Key of the cards in the slots given, each card once; codes out of range add nothing.
+    static detail::HandKey KeyOfSlots(const std::int32_t ranks[kSlotCount],
+                                      const std::int32_t suits[kSlotCount]) {
+        detail::HandKey h = detail::kEmptyHandKey;
+        for (int k = 0; k < kSlotCount; ++k) {
+            const auto r = static_cast<std::uint32_t>(ranks[k]);
+            const auto s = static_cast<std::uint32_t>(suits[k]);
+            const bool valid = r >= 1 && r <= 13 && s < 4;
+            const detail::HandKey& card =
+                detail::CardKey(valid ? CardNumber(static_cast<int>(s), static_cast<int>(r)) : 0);
+            // A card already in the hand adds nothing.
+            const std::uint64_t keep = (h.grid & card.grid) ? 0 : ~std::uint64_t{0};
+            h.key += card.key & keep;
+            h.grid |= card.grid;
+        }
+        return h;
     }
 
   private:
-    // Stores the grid and its value as the last evaluation's.
-    HandCategory Record(std::uint64_t grid, HandCategory category) {
-        HandGrid = grid;
-        LastHandValue.category = category;
-        LastHandValue.grid = grid;
-        return category;
+    // Looks the hand up and stores its grid and value as the last evaluation's.
+    HandCategory Record(const detail::HandKey& hand) {
+        HandGrid = hand.grid;
+        LastHandValue.packed = detail::PackedValueOf(hand);
+        return static_cast<HandCategory>(LastHandValue.packed >> 20);
     }
 };
 

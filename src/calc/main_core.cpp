@@ -223,12 +223,11 @@ void MainCore::OneCardTable(const char* position, int open) {
     for (int k = open + 1; k < kSlotCount; ++k) Calc.SlotSuit[k] = Calc.SlotRank[k] = 0;
     // The known cards' grid is the same for every candidate; each evaluation
     // still sees exactly the slots' cards.
-    const std::uint64_t known = SlotBits(Calc, 0, open - 1);
-    const detail::RankCounts knownCounts = detail::CountRanks(known);
+    const detail::HandKey known = detail::KeyOfGrid(SlotBits(Calc, 0, open - 1));
     for (int x = 1; x <= kDeckSize; ++x) {
         if (Calc.SeenCards[x]) continue;
         PutCard(Calc, open, x);
-        ++counts[Calc.EvaluateWithCard(known, knownCounts, detail::CardNumberBit(x))];
+        ++counts[Calc.EvaluateWithCard(known, x)];
     }
     // N is the number of unseen cards of a deck without repeats: 47 or 46.
     for (int c = 1; c <= 9; ++c) FillColumn(c, counts[c], 1, kDeckSize - open);
@@ -252,19 +251,16 @@ void MainCore::btnRiverClick() {
         MarkSeen(Calc, card);
     }
     if (missing) return;
-    const std::uint64_t known = SlotBits(Calc, 0, 4);
-    const detail::RankCounts knownCounts = detail::CountRanks(known);
+    const detail::HandKey known = detail::KeyOfGrid(SlotBits(Calc, 0, 4));
     for (int x = 1; x <= kDeckSize - 1; ++x) {
         if (Calc.SeenCards[x]) continue;
         PutCard(Calc, 5, x);
         Calc.SeenCards[x] = 1;
-        const std::uint64_t turnBit = detail::CardNumberBit(x);
-        const std::uint64_t withTurn = known | turnBit;
-        const detail::RankCounts turnCounts = detail::AddCard(knownCounts, turnBit);
+        const detail::HandKey withTurn = detail::AddKeys(known, detail::CardKey(x));
         for (int y = x + 1; y <= kDeckSize; ++y) {
             if (Calc.SeenCards[y]) continue;
             PutCard(Calc, 6, y);
-            ++counts[Calc.EvaluateWithCard(withTurn, turnCounts, detail::CardNumberBit(y))];
+            ++counts[Calc.EvaluateWithCard(withTurn, y)];
         }
         Calc.SeenCards[x] = 0;
     }
@@ -367,20 +363,16 @@ void MainCore::CalcHandValue(int stage) {
         View.Label1 =
             std::to_string(mine) + ":" + std::to_string(myTie) + ":" + std::to_string(myTie2);
         // The board is shared; only the opponent's two cards change.
-        const std::uint64_t board = SlotBits(Calc, 2, kSlotCount - 1);
-        const detail::RankCounts boardCounts = detail::CountRanks(board);
+        const detail::HandKey board = detail::KeyOfGrid(SlotBits(Calc, 2, kSlotCount - 1));
         for (int x = 1; x <= kDeckSize - 1; ++x) {
             if (Calc.SeenCards[x]) continue;
             PutCard(Calc, 0, x);
             Calc.SeenCards[x] = 1;
-            const std::uint64_t firstBit = detail::CardNumberBit(x);
-            const std::uint64_t withFirst = board | firstBit;
-            const detail::RankCounts firstCounts = detail::AddCard(boardCounts, firstBit);
+            const detail::HandKey withFirst = detail::AddKeys(board, detail::CardKey(x));
             for (int y = x + 1; y <= kDeckSize; ++y) {
                 if (Calc.SeenCards[y]) continue;
                 PutCard(Calc, 1, y);
-                const HandCategory theirs =
-                    Calc.EvaluateWithCard(withFirst, firstCounts, detail::CardNumberBit(y));
+                const HandCategory theirs = Calc.EvaluateWithCard(withFirst, y);
                 if (theirs < mine) {
                     ++losses;
                 } else if (theirs > mine) {

@@ -163,13 +163,48 @@ int RunTable(const std::vector<std::string>& args, bool turnTable, bool json) {
     return 0;
 }
 
+// Reads standard input in large blocks and hands each line (without its
+// newline) to eat; a last line without a newline counts too.
+template <typename Eat> void ForEachLine(Eat&& eat) {
+    std::vector<char> buf(1 << 20);
+    std::size_t have = 0;
+    for (;;) {
+        if (have == buf.size()) buf.resize(buf.size() * 2); // a line longer than the block
+        const std::size_t got = std::fread(buf.data() + have, 1, buf.size() - have, stdin);
+        const bool end = got == 0;
+        have += got;
+        std::size_t start = 0;
+        for (;;) {
+            const void* nl = std::memchr(buf.data() + start, '\n', have - start);
+            if (!nl) break;
+            const std::size_t at = static_cast<const char*>(nl) - buf.data();
+            eat(std::string_view(buf.data() + start, at - start));
+            start = at + 1;
+        }
+        if (end) {
+            if (start < have) eat(std::string_view(buf.data() + start, have - start));
+            return;
+        }
+        std::memmove(buf.data(), buf.data() + start, have - start);
+        have -= start;
+    }
+}
+
 // Evaluates hands from standard input, one line each, as fast as input comes.
 int RunEval() {
 #ifdef _WIN32
     // In text mode Windows ends the input at a Ctrl-Z byte; here it is just a bad line.
     _setmode(_fileno(stdin), _O_BINARY);
 #endif
-    std::ios::sync_with_stdio(false);
+    // Card number (1..52) of every two-byte token ParseCard takes, 0 for the
+    // rest, which go to ParseCard itself: the common case costs one lookup.
+    std::vector<std::uint8_t> twoByte(65536, 0);
+    for (int a = 0; a < 256; ++a)
+        for (int b = 0; b < 256; ++b) {
+            const char text[2] = {static_cast<char>(a), static_cast<char>(b)};
+            if (auto card = ParseCard(std::string_view(text, 2)))
+                twoByte[a << 8 | b] = static_cast<std::uint8_t>(CardNumber(card->suit, card->rank));
+        }
     static char outBuf[1 << 16];
     std::size_t outLen = 0;
     auto flush = [&] {
@@ -177,33 +212,47 @@ int RunEval() {
         outLen = 0;
     };
     CalcContext calc;
-    std::string line;
     long long lineNo = 0;
     int status = 0;
-    while (std::getline(std::cin, line)) {
+    ForEachLine([&](std::string_view line) {
         ++lineNo;
         std::int32_t ranks[kSlotCount] = {}, suits[kSlotCount] = {};
         int count = 0;
         std::string error;
         std::size_t i = 0;
+        auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
         while (error.empty()) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+            while (i < line.size() && blank(line[i])) ++i;
             if (i >= line.size()) break;
             std::size_t j = i;
-            while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != '\r') ++j;
-            std::string_view token(line.data() + i, j - i);
+            while (j < line.size() && !blank(line[j])) ++j;
+            const std::string_view token = line.substr(i, j - i);
             i = j;
-            std::string why;
-            auto card = ParseCard(token, &why);
-            if (!card)
-                error = "bad card '" + std::string(token) + "': " + why;
-            else if (count == kSlotCount)
-                error = "more than 7 cards (at '" + std::string(token) + "')";
-            else {
-                ranks[count] = card->rank;
-                suits[count] = card->suit;
-                ++count;
+            int rank = 0, suit = 0;
+            if (token.size() == 2) {
+                if (const int n = twoByte[static_cast<unsigned char>(token[0]) << 8 |
+                                          static_cast<unsigned char>(token[1])]) {
+                    rank = RankOfCardNumber(n);
+                    suit = SuitOfCardNumber(n);
+                }
             }
+            if (rank == 0) {
+                std::string why;
+                auto card = ParseCard(token, &why);
+                if (!card) {
+                    error = "bad card '" + std::string(token) + "': " + why;
+                    break;
+                }
+                rank = card->rank;
+                suit = card->suit;
+            }
+            if (count == kSlotCount) {
+                error = "more than 7 cards (at '" + std::string(token) + "')";
+                break;
+            }
+            ranks[count] = rank;
+            suits[count] = suit;
+            ++count;
         }
         if (outLen > sizeof outBuf - 64) flush();
         if (!error.empty()) {
@@ -213,17 +262,16 @@ int RunEval() {
             std::memcpy(outBuf + outLen, "error\n", 6);
             outLen += 6;
             status = 1;
-            continue;
+            return;
         }
         calc.EvaluateHand(ranks, suits);
-        const HandValue value = calc.LastHandValue.Values();
         for (int p = 0; p < 6; ++p) {
-            int v = value[p];
+            const int v = calc.LastHandValue[p];
             if (v >= 10) outBuf[outLen++] = static_cast<char>('0' + v / 10);
             outBuf[outLen++] = static_cast<char>('0' + v % 10);
             outBuf[outLen++] = p == 5 ? '\n' : ' ';
         }
-    }
+    });
     flush();
     std::fflush(stdout);
     return status;
