@@ -38,9 +38,10 @@ TEST(HandStrength, FiveCardHandsFallIntoTheStandardClassesInOrder) {
     const std::array<std::size_t, 10> expected = {0, 10, 156, 156, 1277, 10, 858, 858, 2860, 1277};
     for (int cat = 1; cat <= 9; ++cat) {
         EXPECT_EQ(byCategory[cat].size(), expected[cat]) << "category " << cat;
-        if (cat > 1 && !byCategory[cat].empty() && !byCategory[cat - 1].empty())
+        if (cat > 1 && !byCategory[cat].empty() && !byCategory[cat - 1].empty()) {
             EXPECT_LT(*byCategory[cat].rbegin(), *byCategory[cat - 1].begin())
                 << "every hand of category " << cat << " loses to every hand of " << cat - 1;
+        }
     }
 }
 
