@@ -1,5 +1,6 @@
 #include "main_core.h"
 
+#include "equity.h"
 #include "evaluator.h"
 #include "format.h"
 
@@ -87,6 +88,7 @@ void MainCore::FormCreate() {
     Stage = kStageNone;
     ShowGameInfo();
     RiverSelected = true;
+    ShowEquity();
 }
 
 MainCore::Operation::~Operation() {
@@ -147,6 +149,39 @@ void MainCore::Calculate() {
         break;
     }
     if (Stage >= kStageFlop) CalcHandValue(Stage);
+    ShowEquity();
+}
+
+void MainCore::ShowEquity() {
+    const Operation op(*this);
+    View.equity.reset();
+    View.lblEquity.clear();
+    if (Opponents < 1 || Opponents > kMaxOpponents) return;
+    const std::string vs = "Equity vs " + std::to_string(Opponents) + ": ";
+    View.lblEquity = vs + "-";
+    const int known = Stage == kStagePockets                        ? 2
+                      : Stage >= kStageFlop && Stage <= kStageRiver ? Stage + 2
+                                                                    : 0;
+    if (known == 0) return;
+    std::array<int, kSlotCount> cards{};
+    for (int k = 0; k < known; ++k) {
+        const TKarta& card = TableCards[k + 1];
+        if (card.Rank < 1 || card.Rank > 13 || card.Suit > 3) return;
+        cards[k] = CardNumber(card.Suit, card.Rank);
+    }
+    const std::span<const int> all(cards.data(), static_cast<std::size_t>(known));
+    // A card read twice is no hand: the figure stays empty.
+    const std::optional<Equity> e = CalcEquity(all.first(2), all.subspan(2), Opponents);
+    if (!e) return;
+    View.equity = e;
+    View.lblEquity = vs + PercentText(e->equity) + "%";
+}
+
+void MainCore::SetOpponents(int n) {
+    if (n < 1 || n > kMaxOpponents) return;
+    const Operation op(*this);
+    Opponents = n;
+    ShowEquity();
 }
 
 void MainCore::ShowGameInfo() {

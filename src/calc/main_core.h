@@ -44,6 +44,9 @@ class MainCore {
     bool Connected = false;
     bool RiverSelected = true;
     bool TickBusy = false;
+    // Random opponents the equity figure counts (1..kMaxOpponents); 0 leaves
+    // the figure out.
+    int Opponents = 0;
     // The main window's table label: nothing fills it, so the caption shows
     // only the blanks before the card list.
     std::string TableLabel;
@@ -90,6 +93,14 @@ class MainCore {
     void ShowPreflopRank();
     // Share of opponent holdings beaten (ties half) into lblInfo, at stage 3..5.
     void CalcHandValue(int stage);
+
+    // The hand's equity against Opponents random hands into lblEquity and
+    // equity: the pockets and the board of the current stage, nothing before
+    // the pockets or when a card was misread.
+    void ShowEquity();
+    // Counts n opponents (1..kMaxOpponents) from now on and shows the figure
+    // again; other values are ignored.
+    void SetOpponents(int n);
 
     // Debug: category of table cards 1..5 as a Memo1 line.
     void Button3Click();

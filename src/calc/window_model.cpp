@@ -1,6 +1,10 @@
 #include "window_model.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+
+#include "format.h"
 
 namespace quorvel {
 
@@ -56,8 +60,32 @@ std::string ViewJson(const WindowModel& view) {
         }
         out += ']';
     }
-    out += "]}";
+    out += ']';
+    if (!view.lblEquity.empty())
+        out += ", \"equity\": " + (view.equity ? EquityJson(*view.equity) : "null");
+    out += '}';
     return out;
+}
+
+namespace {
+// The shortest text that reads back as the same double; "." whatever the locale.
+std::string JsonNumber(double x) {
+    char buf[32];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, x);
+    return ec == std::errc() ? std::string(buf, end) : "0";
+}
+} // namespace
+
+std::string EquityJson(const Equity& e) {
+    return "{\"opponents\": " + std::to_string(e.opponents) +
+           ", \"equity\": " + JsonNumber(e.equity) + ", \"win\": " + JsonNumber(e.win) +
+           ", \"split\": " + JsonNumber(e.split) + ", \"exact\": " + (e.exact ? "true" : "false") +
+           ", \"stderr\": " + JsonNumber(e.standardError) + "}";
+}
+
+std::string PercentText(double fraction) {
+    // Tenths of a percent, halves away from zero, as the grid rounds.
+    return FormatOneDecimal(std::llround(fraction * 1e9), 10'000'000);
 }
 
 } // namespace quorvel

@@ -4,8 +4,11 @@
 
 #include <array>
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "equity.h"
 
 namespace quorvel {
 
@@ -27,13 +30,25 @@ struct WindowModel {
     std::deque<std::string> Memo1;
     // Hidden preflop ranking list, one key a line.
     std::vector<std::string> memPreflop;
+    // The equity figure of the bottom strip ("Equity vs 1: 54.3%"), empty when
+    // the figure is off, and the figure itself while there is a hand.
+    std::string lblEquity;
+    std::optional<Equity> equity;
 
     std::string& Cells(int col, int row) { return sg[col][row]; }
     const std::string& Cells(int col, int row) const { return sg[col][row]; }
 };
 
 // The visible texts as one JSON object:
-// {"hand", "info", "caption", "position", "grid": [[row 0], [row 1], [row 2], [row 3]]}.
+// {"hand", "info", "caption", "position", "grid": [[row 0], [row 1], [row 2], [row 3]]},
+// and "equity" (EquityJson, or null without a hand) while the figure is on.
 std::string ViewJson(const WindowModel& view);
+
+// {"opponents": N, "equity": 0.543, "win": 0.528, "split": 0.015, "exact": true,
+// "stderr": 0}: fractions as they are, not rounded, with a decimal point in any locale.
+std::string EquityJson(const Equity& equity);
+
+// A fraction as a percentage with one decimal in the locale's separator, e.g. "54.3".
+std::string PercentText(double fraction);
 
 } // namespace quorvel

@@ -117,6 +117,54 @@ TEST(QuorvelCalc, BadInputIsNamedAndFails) {
     }
 }
 
+TEST(QuorvelCalc, OpponentsAddTheEquityLineAndObject) {
+    // Heads-up is exact: pocket aces before the flop, from the 169-hand table.
+    Result r = RunCalc("--opponents 1 Ah As");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Equity:  85.2% vs 1 (win 84.9%, split 0.5%)\n"), std::string::npos)
+        << r.out;
+    r = RunCalc("--json --opponents 1 Ah As");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(R"(]], "equity": {"opponents": 1, "equity": 0.852)"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(R"(, "exact": true, "stderr": 0}})"), std::string::npos) << r.out;
+    // Against three, a Monte Carlo figure with its standard error; the same
+    // cards always give the same figure.
+    r = RunCalc("--opponents 3 Ah Kd 7c 8s 9h");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto at = r.out.find("Equity: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const std::string line = r.out.substr(at, r.out.find('\n', at) - at);
+    EXPECT_NE(line.find("% \xC2\xB1 0."), std::string::npos) << line;
+    EXPECT_NE(line.find(" vs 3 (win "), std::string::npos) << line;
+    EXPECT_EQ(RunCalc("--opponents 3 Ah Kd 7c 8s 9h").out, r.out);
+    r = RunCalc("--json --opponents 9 Ah Ad 7c 8s 9h 2c Js");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find(R"("equity": {"opponents": 9, "equity": 0.)"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(R"(, "exact": false, "stderr": 0.00)"), std::string::npos) << r.out;
+    // The rest of the output is what it is without the option.
+    const Result plain = RunCalc("Ah Kd 7c 8s 9h");
+    std::string without = RunCalc("--opponents 2 Ah Kd 7c 8s 9h").out;
+    const auto e = without.find("Equity: ");
+    ASSERT_NE(e, std::string::npos);
+    without.erase(e, without.find('\n', e) + 1 - e);
+    EXPECT_EQ(without, plain.out);
+}
+
+TEST(QuorvelCalc, OpponentsOutOfRangeAreAUsageError) {
+    for (const char* args : {"--opponents 0 Ah Kd", "--opponents 10 Ah Kd", "--opponents x Ah Kd",
+                             "--opponents 2x Ah Kd", "Ah Kd --opponents"}) {
+        const Result r = RunCalc(args);
+        EXPECT_EQ(r.status, 2) << args;
+        EXPECT_NE(r.err.find("--opponents takes a number of opponents from 1 to 9"),
+                  std::string::npos)
+            << args << ": " << r.err;
+        EXPECT_EQ(r.out, "") << args;
+    }
+    const Result r = RunCalc("--eval --opponents 2", "Ah Kd\n");
+    EXPECT_EQ(r.status, 2);
+}
+
 TEST(QuorvelCalc, EvalReadsLinesAndKeepsGoingPastBadOnes) {
     const Result r = RunCalc("--eval", "5c 4d 3h 2s Ac Kd 9h\n"
                                        "\n"

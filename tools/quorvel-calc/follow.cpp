@@ -90,7 +90,7 @@ class FollowFrontEnd final : public TrackerFrontEnd {
 
 } // namespace
 
-int RunFollow(std::optional<double> seconds) {
+int RunFollow(std::optional<double> seconds, int opponents) {
     const auto start = Clock::now();
     auto desktop = platform::CreateDesktop();
     if (!desktop->HasDisplay()) {
@@ -104,6 +104,7 @@ int RunFollow(std::optional<double> seconds) {
     FollowFrontEnd frontEnd(start);
     HandTracker tracker(*desktop, frontEnd);
     frontEnd.tracker = &tracker;
+    tracker.Core.Opponents = opponents;
     tracker.FormCreate();
     frontEnd.Print();
 

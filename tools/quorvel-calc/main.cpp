@@ -27,9 +27,9 @@ using namespace quorvel;
 namespace {
 
 const char* const kUsage =
-    R"(Usage: quorvel-calc [--turn] [--json] CARD...
+    R"(Usage: quorvel-calc [--turn] [--json] [--opponents N] CARD...
        quorvel-calc --eval
-       quorvel-calc --follow [--follow-seconds N]
+       quorvel-calc --follow [--follow-seconds N] [--opponents N]
        quorvel-calc --help
 
 Shows what the Quorvel window shows for a Texas Hold'em hand: the made hand,
@@ -73,6 +73,18 @@ Options:
            to standard error and the status is 1; without a display it is 2.
   --follow-seconds N
            with --follow: stop after N seconds (status 0)
+  --opponents N
+           add the hand's equity against N (1 to 9) opponents holding random
+           cards, the board completed at random: the share of the pot it
+           wins, split pots shared. A line such as
+             Equity:  54.3% vs 1 (win 52.8%, split 1.5%)
+           (win: the chance to win alone; split: the chance to share the pot)
+           and, with --json or --follow, an object
+             "equity": {"opponents": 1, "equity": 0.543, "win": 0.528,
+                        "split": 0.015, "exact": true, "stderr": 0}
+           Heads-up figures are exact; against 2 or more opponents they come
+           from 200,000 random deals (the same cards always give the same
+           figure) and the line gives the standard error, e.g. "± 0.1".
   --help   show this text
 
 Exit status: 0 on success, 1 on bad cards (or any bad --eval line),
@@ -91,11 +103,23 @@ std::string Pad(const std::string& s, std::size_t width, bool right) {
     return right ? fill + s : s + fill;
 }
 
+// "Equity:  54.3% vs 1 (win 52.8%, split 1.5%)", the figure in five columns;
+// a Monte Carlo figure gives its standard error after it ("± 0.1").
+std::string EquityLine(const Equity& e) {
+    std::string figure = PercentText(e.equity);
+    figure.insert(0, figure.size() < 5 ? 5 - figure.size() : 0, ' ');
+    std::string line = "Equity: " + figure + "%";
+    if (!e.exact) line += " \xC2\xB1 " + PercentText(e.standardError);
+    return line + " vs " + std::to_string(e.opponents) + " (win " + PercentText(e.win) +
+           "%, split " + PercentText(e.split) + "%)";
+}
+
 void PrintTable(const WindowModel& v) {
     std::cout << "Hand:     " << v.lblHand << "\n"
               << "Info:     " << v.lblInfo << "\n"
               << "Caption:  " << v.Caption << "\n";
     if (!v.labPosition.empty()) std::cout << "Table:    " << v.labPosition << "\n";
+    if (v.equity) std::cout << EquityLine(*v.equity) << "\n";
     std::cout << "\n";
     std::size_t width[kGridCols] = {};
     for (int col = 0; col < kGridCols; ++col)
@@ -113,7 +137,7 @@ void PrintTable(const WindowModel& v) {
     }
 }
 
-int RunTable(const std::vector<std::string>& args, bool turnTable, bool json) {
+int RunTable(const std::vector<std::string>& args, bool turnTable, bool json, int opponents) {
     std::vector<ParsedCard> cards;
     std::set<int> seen;
     bool bad = false;
@@ -146,6 +170,7 @@ int RunTable(const std::vector<std::string>& args, bool turnTable, bool json) {
         core.LogSink = [](std::string_view l) { std::cerr << "log: " << l << std::endl; };
         core.MemoSink = [](std::string_view l) { std::cerr << "memo: " << l << std::endl; };
     }
+    core.Opponents = opponents;
     core.FormCreate();
     // The window reads cards only while it is attached to a table.
     core.Connected = true;
@@ -282,6 +307,7 @@ int RunEval() {
 int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "");
     bool turnTable = false, json = false, eval = false, follow = false;
+    int opponents = 0;
     std::optional<double> followSeconds;
     std::vector<std::string> cards;
     for (int i = 1; i < argc; ++i) {
@@ -297,6 +323,15 @@ int main(int argc, char** argv) {
             eval = true;
         } else if (a == "--follow") {
             follow = true;
+        } else if (a == "--opponents") {
+            const std::string_view value = i + 1 < argc ? argv[++i] : "";
+            int n = 0;
+            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+            if (error != std::errc() || end != value.data() + value.size() || n < 1 ||
+                n > kMaxOpponents)
+                UsageError("--opponents takes a number of opponents from 1 to 9, not '" +
+                           std::string(value) + "'");
+            opponents = n;
         } else if (a == "--follow-seconds") {
             if (i + 1 >= argc) UsageError("--follow-seconds needs a number of seconds");
             const std::string_view value = argv[++i];
@@ -319,13 +354,13 @@ int main(int argc, char** argv) {
     if (follow) {
         if (!cards.empty() || turnTable || json || eval)
             UsageError("--follow reads the cards off the table and takes no other options");
-        return RunFollow(followSeconds);
+        return RunFollow(followSeconds, opponents);
     }
     if (eval) {
-        if (!cards.empty() || turnTable || json)
+        if (!cards.empty() || turnTable || json || opponents)
             UsageError("--eval reads its cards from standard input and takes no other options");
         return RunEval();
     }
     if (cards.empty()) UsageError("no cards given");
-    return RunTable(cards, turnTable, json);
+    return RunTable(cards, turnTable, json, opponents);
 }
