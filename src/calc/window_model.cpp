@@ -61,8 +61,7 @@ std::string ViewJson(const WindowModel& view) {
         out += ']';
     }
     out += ']';
-    if (!view.lblEquity.empty())
-        out += ", \"equity\": " + (view.equity ? EquityJson(*view.equity) : "null");
+    if (view.equity) out += ", \"equity\": " + EquityJson(*view.equity);
     out += '}';
     return out;
 }

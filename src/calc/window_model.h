@@ -41,7 +41,7 @@ struct WindowModel {
 
 // The visible texts as one JSON object:
 // {"hand", "info", "caption", "position", "grid": [[row 0], [row 1], [row 2], [row 3]]},
-// and "equity" (EquityJson, or null without a hand) while the figure is on.
+// and "equity" (EquityJson) while the figure shows a hand's equity.
 std::string ViewJson(const WindowModel& view);
 
 // {"opponents": N, "equity": 0.543, "win": 0.528, "split": 0.015, "exact": true,

@@ -187,7 +187,8 @@ class EndToEnd : public ::testing::Test {
     // Starts quorvel-calc --follow with the extra arguments; its first line
     // (the start-up texts) comes at once.
     Process* StartFollow(const std::vector<std::string>& extra) {
-        std::vector<std::string> argv = {QUORVEL_CALC, "--follow"};
+        // One opponent, as the window counts by default: both show its equity.
+        std::vector<std::string> argv = {QUORVEL_CALC, "--follow", "--opponents", "1"};
         argv.insert(argv.end(), extra.begin(), extra.end());
         procs_.push_back(std::make_unique<Process>("follow", argv, Env({})));
         Process* follow = procs_.back().get();
@@ -332,7 +333,7 @@ class EndToEnd : public ::testing::Test {
         const std::string key = (turnOnly ? "t " : "r ") + Join(cards);
         auto it = calcCache_.find(key);
         if (it != calcCache_.end()) return it->second;
-        std::vector<std::string> argv = {QUORVEL_CALC, "--json"};
+        std::vector<std::string> argv = {QUORVEL_CALC, "--json", "--opponents", "1"};
         if (turnOnly) argv.insert(argv.begin() + 1, "--turn");
         argv.insert(argv.end(), cards.begin(), cards.end());
         const auto r = RunCommand(argv, Env({}));
@@ -346,6 +347,7 @@ class EndToEnd : public ::testing::Test {
         v.insert(QStringLiteral("hand"), QString());
         v.insert(QStringLiteral("info"), QString::fromStdString(info));
         v.insert(QStringLiteral("caption"), QString::fromLatin1(kStartCaption));
+        v.remove(QStringLiteral("equity")); // no hand, no figure
         return {v, false, "no hand (\"" + info + "\")"};
     }
 

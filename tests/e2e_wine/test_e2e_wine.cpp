@@ -153,8 +153,8 @@ class WineEndToEnd : public ::testing::Test {
         // The first program makes the prefix (once) and starts Wine's own
         // processes on this display, so the ones under test start at their
         // usual pace. It also gives the grid of a view without a hand.
-        const auto r =
-            RunCommand({wineRun_, prefix_, calcExe_, "--json", "Ah", "Kd"}, Env({}), 180s);
+        const auto r = RunCommand(
+            {wineRun_, prefix_, calcExe_, "--json", "--opponents", "1", "Ah", "Kd"}, Env({}), 180s);
         ASSERT_EQ(r.exitCode, 0) << "quorvel-calc.exe under Wine:\n" << r.out << r.err;
         calcCache_["Ah Kd"] = ParseJson(r.out);
         ASSERT_FALSE(calcCache_["Ah Kd"].isEmpty()) << r.out;
@@ -345,7 +345,8 @@ class WineEndToEnd : public ::testing::Test {
     const QJsonObject& Calc(const std::vector<std::string>& cards) {
         const std::string key = Join(cards);
         if (auto it = calcCache_.find(key); it != calcCache_.end()) return it->second;
-        std::vector<std::string> argv = {wineRun_, prefix_, calcExe_, "--json"};
+        // One opponent, as the window counts by default: both show its equity.
+        std::vector<std::string> argv = {wineRun_, prefix_, calcExe_, "--json", "--opponents", "1"};
         argv.insert(argv.end(), cards.begin(), cards.end());
         const auto r = RunCommand(argv, Env({}), 60s);
         EXPECT_EQ(r.exitCode, 0) << "quorvel-calc.exe --json " << key << ":\n" << r.err;
@@ -358,6 +359,7 @@ class WineEndToEnd : public ::testing::Test {
         v.insert(QStringLiteral("hand"), QString());
         v.insert(QStringLiteral("info"), QString::fromStdString(info));
         v.insert(QStringLiteral("caption"), QString::fromLatin1(kStartCaption));
+        v.remove(QStringLiteral("equity")); // no hand, no figure
         return {v, false, "no hand (\"" + info + "\")"};
     }
 
@@ -666,7 +668,7 @@ TEST_F(WineEndToEnd, HandFirstSeenAtTheRiverIsNotPickedUp) {
 TEST_F(WineEndToEnd, FollowPrintsEachStageAsTheWindowShowsIt) {
     Process* demo = StartDemo("demo", {"--seed", "4711", "--step-ms", "3000", "--hands", "3"});
     ASSERT_TRUE(demo) << "the demo table did not show its window:\n" << Timeline(true);
-    Process* f = StartWine("follow", calcExe_, {"--follow"});
+    Process* f = StartWine("follow", calcExe_, {"--follow", "--opponents", "1"});
     ASSERT_TRUE(f);
     const auto first = WaitFor(f->Out(), "{", t0_, Clock::now() + 60s);
     ASSERT_TRUE(first) << "--follow printed nothing";

@@ -5,6 +5,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -214,6 +215,65 @@ TEST_F(MainFormTest, EachRefreshShowsTheCoreTextsRightAway) {
     EXPECT_EQ(form->lblHand->text(), "");
     EXPECT_EQ(form->windowTitle(), "Quorvel for PartyPoker and EmpirePoker");
     EXPECT_EQ(form->sg->Cells(5, 2), "");
+}
+
+TEST_F(MainFormTest, EquityFigureFollowsTheHandAndTheOpponentsControl) {
+    // Right of "About" in the bottom strip, in the links' font, inside the window.
+    EXPECT_EQ(form->lblEquity->geometry(), QRect(80, 101, 120, 15));
+    EXPECT_EQ(form->seOpponents->geometry(), QRect(204, 101, 36, 15));
+    for (QWidget* w :
+         {static_cast<QWidget*>(form->lblEquity), static_cast<QWidget*>(form->seOpponents)}) {
+        EXPECT_TRUE(form->rect().contains(w->geometry()));
+        EXPECT_FALSE(w->geometry().intersects(form->Label2->geometry()));
+        EXPECT_FALSE(w->geometry().intersects(form->sg->geometry()));
+        EXPECT_EQ(QFontInfo(w->font()).pixelSize(), 11);
+    }
+    EXPECT_FALSE(form->lblEquity->geometry().intersects(form->seOpponents->geometry()));
+    EXPECT_LE(QFontMetrics(form->lblEquity->font()).horizontalAdvance("Equity vs 9: 100.0%"),
+              form->lblEquity->width());
+    // One opponent until the user picks more; no hand, no figure.
+    EXPECT_EQ(form->seOpponents->minimum(), 1);
+    EXPECT_EQ(form->seOpponents->maximum(), 9);
+    EXPECT_EQ(form->seOpponents->value(), 1);
+    EXPECT_EQ(form->Core().Opponents, 1);
+    EXPECT_EQ(form->lblEquity->text(), "Equity vs 1: -");
+
+    // Pocket aces heads-up: the exact figure from the starting-hand table.
+    SetCards(form->Core(), "Ah As");
+    form->Core().Stage = 2;
+    form->Core().Calculate();
+    EXPECT_EQ(form->lblEquity->text(), "Equity vs 1: 85.2%");
+    ASSERT_TRUE(form->Core().View.equity);
+    EXPECT_TRUE(form->Core().View.equity->exact);
+
+    // The control: three opponents from now on, the figure shown again.
+    form->seOpponents->setValue(3);
+    EXPECT_EQ(form->Core().Opponents, 3);
+    EXPECT_TRUE(form->lblEquity->text().startsWith("Equity vs 3: "))
+        << form->lblEquity->text().toStdString();
+    EXPECT_EQ(form->lblEquity->text().toStdString(), form->Core().View.lblEquity);
+    ASSERT_TRUE(form->Core().View.equity);
+    EXPECT_EQ(form->Core().View.equity->opponents, 3);
+    EXPECT_LT(form->Core().View.equity->equity, 0.852);
+    // The arrow keys step it as a click on its arrows would.
+    form->seOpponents->setFocus();
+    QTest::keyClick(form->seOpponents, Qt::Key_Up);
+    EXPECT_EQ(form->Core().Opponents, 4);
+
+    // The window's own setter, as --opponents uses it; out of range is ignored.
+    form->SetOpponents(9);
+    EXPECT_EQ(form->seOpponents->value(), 9);
+    EXPECT_TRUE(form->lblEquity->text().startsWith("Equity vs 9: "));
+    form->SetOpponents(0);
+    form->SetOpponents(10);
+    EXPECT_EQ(form->Core().Opponents, 9);
+
+    // The hand ends: the figure goes, the count stays.
+    const int previous = form->Core().Stage;
+    form->Core().Stage = 0;
+    form->Core().FinishPass(previous);
+    EXPECT_EQ(form->lblEquity->text(), "Equity vs 9: -");
+    EXPECT_FALSE(form->Core().View.equity);
 }
 
 TEST_F(MainFormTest, HiddenButtonsRunTheirOperations) {

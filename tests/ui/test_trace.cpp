@@ -117,7 +117,7 @@ struct RunResult {
     std::string out, err;
 };
 
-RunResult RunQuorvel(const char* trace) {
+RunResult RunQuorvel(const char* trace, const QStringList& args = {}) {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
@@ -125,7 +125,7 @@ RunResult RunQuorvel(const char* trace) {
     env.remove("QUORVEL_TRACE");
     if (trace) env.insert("QUORVEL_TRACE", trace);
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(QUORVEL_EXE), QStringList{});
+    process.start(QStringLiteral(QUORVEL_EXE), args);
     RunResult result;
     if (!process.waitForFinished(30000)) {
         process.kill();
@@ -149,6 +149,22 @@ TEST(ProgramTrace, StartupIsTracedWithQuorvelTraceOne) {
     const auto views = WithPrefix(lines, "view: ");
     ASSERT_EQ(views.size(), 1u) << run.err;
     EXPECT_EQ(views[0], StartupViewJson());
+}
+
+TEST(ProgramOptions, OpponentsOutOfRangeEndTheProgramWithAMessage) {
+    for (const QStringList& args :
+         {QStringList{"--opponents", "0"}, QStringList{"--opponents", "10"},
+          QStringList{"--opponents", "two"}, QStringList{"--opponents"}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const RunResult run = RunQuorvel(nullptr, args);
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.err.find("--opponents takes a number of opponents from 1 to 9"),
+                  std::string::npos)
+            << run.err;
+    }
+    const RunResult run = RunQuorvel(nullptr, {"--opponents", "9"});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.err, "");
 }
 
 TEST(ProgramTrace, NothingIsWrittenWithoutIt) {

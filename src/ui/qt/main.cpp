@@ -7,12 +7,18 @@
 //                            warnings included.
 //   QUORVEL_QUIT_AFTER_MS=n  end the program n milliseconds after start, About
 //                            dialog or not (for unattended test runs).
+//
+// Command line: --opponents N (1..9) sets how many opponents the equity figure
+// counts at start.
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
+#include <charconv>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 #include "about_box.h"
 #include "desktop.h"
@@ -40,6 +46,26 @@ int QuitAfterMs() {
     return static_cast<int>(ms);
 }
 
+// The --opponents value of the command line: 1 without it, 0 when it is bad.
+int OpponentsOption(int argc, char* argv[]) {
+    int n = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) != "--opponents") continue;
+        const std::string_view value = i + 1 < argc ? argv[i + 1] : "";
+        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+        if (error != std::errc() || end != value.data() + value.size() || n < 1 ||
+            n > quorvel::kMaxOpponents) {
+            std::fprintf(
+                stderr,
+                "quorvel: --opponents takes a number of opponents from 1 to 9, not '%.*s'\n",
+                static_cast<int>(value.size()), value.data());
+            return 0;
+        }
+        ++i;
+    }
+    return n;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -47,6 +73,9 @@ int main(int argc, char* argv[]) {
     if (!TraceRequested()) qInstallMessageHandler(DiscardQtMessage);
 
     QApplication app(argc, argv);
+    // Qt has taken its own options out of argv by now.
+    const int opponents = OpponentsOption(argc, argv);
+    if (opponents == 0) return 2;
     // Figures use the user's decimal separator; the application object may have
     // set the whole C locale already, this makes sure of the numeric part.
     std::setlocale(LC_NUMERIC, "");
@@ -59,6 +88,7 @@ int main(int argc, char* argv[]) {
 
     auto mainForm = std::make_unique<TMainForm>();
     MainForm = mainForm.get();
+    MainForm->SetOpponents(opponents);
     MainForm->show();
     auto aboutBox = std::make_unique<TAboutBoxFrm>();
     AboutBoxFrm = aboutBox.get();

@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QTimer>
 #include <QUrl>
 #include <chrono>
@@ -72,6 +74,18 @@ TMainForm::TMainForm(platform::Desktop* desktop, QWidget* parent)
     Label2 = MakeLink(this, "About", QPoint(40, 101));
     Label2->OnClick = [this] { Label2Click(); };
 
+    lblEquity = new QLabel(this);
+    lblEquity->setTextFormat(Qt::PlainText);
+    lblEquity->setGeometry(80, 101, 120, 15);
+    lblEquity->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lblEquity->setFont(PixelFont("Arial", 11));
+    seOpponents = new QSpinBox(this);
+    seOpponents->setGeometry(204, 101, 36, 15);
+    seOpponents->setFont(PixelFont("Arial", 11));
+    seOpponents->setRange(1, kMaxOpponents);
+    seOpponents->setToolTip(QStringLiteral("Opponents"));
+    connect(seOpponents, &QSpinBox::valueChanged, this, [this](int n) { seOpponentsChange(n); });
+
     ShowPassError = [this](const QString& text) {
         QMessageBox::critical(this, QStringLiteral("Quorvel"), text);
     };
@@ -90,6 +104,8 @@ TMainForm::TMainForm(platform::Desktop* desktop, QWidget* parent)
     HelpFile = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
                QString::fromLatin1(kHelpFileName);
     tracker_ = std::make_unique<HandTracker>(*desktop, static_cast<TrackerFrontEnd&>(*this));
+    // The window counts one opponent until the user picks more.
+    tracker_->Core.Opponents = 1;
     tracker_->FormCreate();
     tmrConnect->start();
 }
@@ -148,6 +164,11 @@ void TMainForm::SyncView() {
     if (windowTitle() != caption) setWindowTitle(caption);
     SetText(lblHand, view.lblHand);
     SetText(lblInfo, view.lblInfo);
+    SetText(lblEquity, view.lblEquity);
+    if (seOpponents->value() != Core().Opponents && Core().Opponents >= 1) {
+        const QSignalBlocker quiet(seOpponents);
+        seOpponents->setValue(Core().Opponents);
+    }
     for (int col = 0; col < kGridCols; ++col)
         for (int row = 0; row < kGridRows; ++row)
             sg->SetCell(col, row, QString::fromStdString(view.Cells(col, row)));
@@ -169,6 +190,14 @@ void TMainForm::sgDrawCell(QPainter& painter, int ACol, int ARow, const QRect& R
         TResultsGrid::TextRect(painter, Rect, right - 10, top + 2, sg->Cells(ACol, ARow),
                                TextAlign::Right, fill, ink);
     }
+}
+
+void TMainForm::SetOpponents(int n) {
+    if (n >= 1 && n <= kMaxOpponents) seOpponents->setValue(n);
+}
+
+void TMainForm::seOpponentsChange(int n) {
+    Core().SetOpponents(n);
 }
 
 void TMainForm::sgClick() {

@@ -14,6 +14,7 @@
 #include "tracker/trace.h"
 
 class QLabel;
+class QSpinBox;
 class QTimer;
 
 namespace quorvel {
@@ -66,6 +67,11 @@ class TMainForm : public QWidget, private TrackerFrontEnd {
     void Label2Click();
     void btnAboutClick();
 
+    // The opponents the equity figure counts, 1..9: the control and the core follow.
+    void SetOpponents(int n);
+    // The control's value changed: the core counts n opponents from now on.
+    void seOpponentsChange(int n);
+
     // The help page beside the executable; set at start-up.
     QString HelpFile;
 
@@ -74,6 +80,9 @@ class TMainForm : public QWidget, private TrackerFrontEnd {
     TResultsGrid* sg = nullptr;
     TLinkLabel* Label4 = nullptr; // "Help"
     TLinkLabel* Label2 = nullptr; // "About"
+    // Right of "About": the equity figure and the number of opponents it counts.
+    QLabel* lblEquity = nullptr;
+    QSpinBox* seOpponents = nullptr;
 
   protected:
     void showEvent(QShowEvent* event) override;
