@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cards.h"
+#include "equity.h"
 #include "evaluator.h"
 #include "main_core.h"
 
@@ -252,6 +253,54 @@ void BM_RiverRefresh(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RiverRefresh)->Unit(benchmark::kMicrosecond);
+
+// Equity heads-up at the flop, exact: 1081 turn and river pairs, 990
+// opponent holdings each (1,070,190 showdowns).
+void BM_EquityFlopHeadsUpExact(benchmark::State& state) {
+    const int hole[2] = {CardNumber(2, 1), CardNumber(1, 13)};                   // Ah Kd
+    const int board[3] = {CardNumber(0, 7), CardNumber(3, 8), CardNumber(2, 9)}; // 7c 8s 9h
+    for (auto _ : state) benchmark::DoNotOptimize(CalcEquity(hole, board, 1));
+    state.counters["showdowns/s"] =
+        benchmark::Counter(1'070'190.0, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_EquityFlopHeadsUpExact)->Unit(benchmark::kMillisecond);
+
+// Monte Carlo at the flop against 1..9 opponents: kMonteCarloDeals deals, each
+// evaluating the hero and every opponent.
+void BM_EquityMonteCarloFlop(benchmark::State& state) {
+    const int opponents = static_cast<int>(state.range(0));
+    const int hole[2] = {CardNumber(2, 1), CardNumber(1, 13)};
+    const int board[3] = {CardNumber(0, 7), CardNumber(3, 8), CardNumber(2, 9)};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(MonteCarloEquity(hole, board, opponents, kMonteCarloDeals, 7));
+    state.counters["evaluations/s"] =
+        benchmark::Counter(static_cast<double>(kMonteCarloDeals) * (opponents + 1),
+                           benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_EquityMonteCarloFlop)->Arg(1)->Arg(2)->Arg(9)->Unit(benchmark::kMillisecond);
+
+// Everything a stage change to the flop runs with the equity figure on.
+void BM_FlopRefreshWithEquity(benchmark::State& state) {
+    MainCore core;
+    core.Opponents = static_cast<int>(state.range(0));
+    core.FormCreate();
+    SetCards(core, {{1, 2}, {13, 1}, {7, 0}, {8, 3}, {9, 2}});
+    core.Stage = kStageFlop;
+    for (auto _ : state) {
+        core.UpdateHandName();
+        core.Calculate();
+        core.ShowGameInfo();
+        core.View.Memo1.clear();
+    }
+}
+BENCHMARK(BM_FlopRefreshWithEquity)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond);
+
+// Before the flop heads-up: a table lookup.
+void BM_EquityPreflopHeadsUp(benchmark::State& state) {
+    const int hole[2] = {CardNumber(2, 1), CardNumber(1, 13)};
+    for (auto _ : state) benchmark::DoNotOptimize(CalcEquity(hole, {}, 1));
+}
+BENCHMARK(BM_EquityPreflopHeadsUp);
 
 } // namespace
 
