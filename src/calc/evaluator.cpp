@@ -2,6 +2,66 @@
 
 namespace quorvel {
 
+namespace detail {
+namespace {
+
+// The ranks of a grid by how many cards each has, as lane masks (bit 0 repeats
+// the ace), and the four suit counts as 16-bit lanes.
+struct RankCounts {
+    std::uint32_t any, two, three, four;
+    std::uint64_t suits;
+};
+
+RankCounts CountRanks(std::uint64_t grid) {
+    const std::uint32_t s0 = grid & 0xFFFF, s1 = (grid >> 16) & 0xFFFF;
+    const std::uint32_t s2 = (grid >> 32) & 0xFFFF, s3 = static_cast<std::uint32_t>(grid >> 48);
+    // Suit counts over bits 1..13, each card once, all four lanes at once.
+    std::uint64_t c = grid & 0x3FFE3FFE3FFE3FFEull;
+    c = c - ((c >> 1) & 0x5555555555555555ull);
+    c = (c & 0x3333333333333333ull) + ((c >> 2) & 0x3333333333333333ull);
+    c = (c + (c >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    c = (c + (c >> 8)) & 0x00FF00FF00FF00FFull;
+    return {s0 | s1 | s2 | s3, (s0 & s1) | (s2 & s3) | ((s0 | s1) & (s2 | s3)),
+            (s0 & s1 & (s2 | s3)) | (s2 & s3 & (s0 | s1)), s0 & s1 & s2 & s3, c};
+}
+
+// Top card (5..14) of the highest straight in a lane, or 0.
+std::uint32_t StraightTop(std::uint32_t lane) {
+    // Bit b stands for the card of value b + 1: the ace at 0 and again at 13.
+    const std::uint32_t runs = lane & (lane >> 1) & (lane >> 2) & (lane >> 3) & (lane >> 4);
+    return runs ? static_cast<std::uint32_t>(36 - std::countl_zero(runs)) : 0;
+}
+
+// The suit lanes holding five cards or more (bit 3 of the lane set); there are
+// at most seven distinct cards, so count + 3 reaches bit 3 only from five.
+constexpr std::uint64_t FlushLanes(std::uint64_t suitCounts) {
+    return (suitCounts + 0x0003000300030003ull) & 0x0008000800080008ull;
+}
+
+// The category of the cards of a grid whose ranks are counted.
+HandCategory Categorise(std::uint64_t grid, const RankCounts& c) {
+    if (const std::uint64_t flush = FlushLanes(c.suits)) [[unlikely]] {
+        // Seven cards hold one flush at most, and it leaves no room for four of a
+        // kind or a full house.
+        const auto lane = static_cast<std::uint32_t>(grid >> (std::countr_zero(flush) & ~15));
+        return StraightTop(lane & 0x3FFF) ? 1 : 4;
+    }
+    // Bit 0 repeats the ace, so rank masks are counted from bit 1.
+    const std::uint32_t pairs = (c.two & ~c.three) >> 1, threes = (c.three & ~c.four) >> 1;
+    HandCategory cat = 9;
+    cat = pairs ? 8 : cat;
+    cat = (pairs & (pairs - 1)) ? 7 : cat;
+    cat = threes ? 6 : cat;
+    cat = StraightTop(c.any) ? 5 : cat;
+    // A three with a pair, or two threes.
+    cat = (threes && ((c.two >> 1) & ((c.two >> 1) - 1))) ? 3 : cat;
+    cat = c.four ? 2 : cat;
+    return cat;
+}
+
+} // namespace
+} // namespace detail
+
 namespace {
 
 constexpr const char* kCategoryNames[10] = {nullptr,  "Str. Flush", "4 of a Kind", "Full House",
