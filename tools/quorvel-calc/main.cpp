@@ -14,6 +14,9 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#define NOMINMAX
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
 #endif
 
 #include "cards.h"
@@ -302,10 +305,24 @@ int RunEval() {
     return status;
 }
 
+#ifdef _WIN32
+// The console shows the UTF-8 "±" of the equity line; its code page is the
+// user's again when the program ends.
+UINT gConsoleCodePage = 0;
+void RestoreConsoleCodePage() {
+    SetConsoleOutputCP(gConsoleCodePage);
+}
+#endif
+
 } // namespace
 
 int main(int argc, char** argv) {
     std::setlocale(LC_NUMERIC, "");
+#ifdef _WIN32
+    if ((gConsoleCodePage = GetConsoleOutputCP()) != 0 && gConsoleCodePage != CP_UTF8 &&
+        SetConsoleOutputCP(CP_UTF8))
+        std::atexit(RestoreConsoleCodePage);
+#endif
     bool turnTable = false, json = false, eval = false, follow = false;
     int opponents = 0;
     std::optional<double> followSeconds;
