@@ -224,9 +224,10 @@ void BM_RiverClickFlop(benchmark::State& state) {
 BENCHMARK(BM_RiverClickFlop)->Unit(benchmark::kMicrosecond);
 
 // Everything a stage change to the flop runs: the routine, the hand value and
-// the window's texts.
+// the window's texts; with the equity figure against 0 (off), 1 or 9 opponents.
 void BM_FlopRefresh(benchmark::State& state) {
     MainCore core;
+    core.Opponents = static_cast<int>(state.range(0));
     core.FormCreate();
     SetCards(core, {{1, 2}, {13, 1}, {7, 0}, {8, 3}, {9, 2}});
     core.Stage = kStageFlop;
@@ -237,7 +238,12 @@ void BM_FlopRefresh(benchmark::State& state) {
         core.View.Memo1.clear();
     }
 }
-BENCHMARK(BM_FlopRefresh)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FlopRefresh)
+    ->ArgName("opponents")
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(9)
+    ->Unit(benchmark::kMicrosecond);
 
 // Everything a stage change to the river runs.
 void BM_RiverRefresh(benchmark::State& state) {
@@ -278,22 +284,6 @@ void BM_EquityMonteCarloFlop(benchmark::State& state) {
                            benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_EquityMonteCarloFlop)->Arg(1)->Arg(2)->Arg(9)->Unit(benchmark::kMillisecond);
-
-// Everything a stage change to the flop runs with the equity figure on.
-void BM_FlopRefreshWithEquity(benchmark::State& state) {
-    MainCore core;
-    core.Opponents = static_cast<int>(state.range(0));
-    core.FormCreate();
-    SetCards(core, {{1, 2}, {13, 1}, {7, 0}, {8, 3}, {9, 2}});
-    core.Stage = kStageFlop;
-    for (auto _ : state) {
-        core.UpdateHandName();
-        core.Calculate();
-        core.ShowGameInfo();
-        core.View.Memo1.clear();
-    }
-}
-BENCHMARK(BM_FlopRefreshWithEquity)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond);
 
 // Before the flop heads-up: a table lookup.
 void BM_EquityPreflopHeadsUp(benchmark::State& state) {

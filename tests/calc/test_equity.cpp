@@ -82,13 +82,19 @@ std::int64_t SevenCardScore(const std::array<int, 7>& cards) {
     return best;
 }
 
-// Heads-up from the turn or the river, every deal, scored the plain way.
-HeadsUpCounts PlainHeadsUp(const std::vector<int>& hole, const std::vector<int>& board) {
+// The cards neither in the hole nor on the board.
+std::vector<int> RestOfDeck(const std::vector<int>& hole, const std::vector<int>& board) {
     std::vector<int> rest;
     for (int c = 1; c <= kDeckSize; ++c)
         if (std::find(hole.begin(), hole.end(), c) == hole.end() &&
             std::find(board.begin(), board.end(), c) == board.end())
             rest.push_back(c);
+    return rest;
+}
+
+// Heads-up from the turn or the river, every deal, scored the plain way.
+HeadsUpCounts PlainHeadsUp(const std::vector<int>& hole, const std::vector<int>& board) {
+    const std::vector<int> rest = RestOfDeck(hole, board);
     HeadsUpCounts counts;
     auto showdowns = [&](const std::vector<int>& full) {
         const std::int64_t mine =
@@ -221,11 +227,7 @@ TEST(Equity, StartingHandIndexGivesEachOfThe169ItsCombinations) {
 
 // Two opponents on the river, every pair of holdings counted.
 Equity ExactTwoOpponentsOnTheRiver(const std::vector<int>& hole, const std::vector<int>& board) {
-    std::vector<int> rest;
-    for (int c = 1; c <= kDeckSize; ++c)
-        if (std::find(hole.begin(), hole.end(), c) == hole.end() &&
-            std::find(board.begin(), board.end(), c) == board.end())
-            rest.push_back(c);
+    const std::vector<int> rest = RestOfDeck(hole, board);
     auto strength = [&](int a, int b) {
         detail::HandKey h = detail::kEmptyHandKey;
         for (int c : board) h = detail::AddKeys(h, detail::CardKey(c));
