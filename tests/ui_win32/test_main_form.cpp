@@ -1,8 +1,10 @@
 // The main window as the user sees it: start-up texts, layout and fonts, the
-// hand followed on a table, errors, grid clicks and the Help link.
+// hand followed on a table, errors, grid clicks, the equity figure and its
+// count of opponents, and the Help link.
 // Before shlwapi.h, which includes windows.h itself.
 #include "windows_api.h"
 
+#include <commctrl.h>
 #include <shlwapi.h>
 
 #include <filesystem>
@@ -11,6 +13,7 @@
 #include <iterator>
 
 #include "deck.h"
+#include "equity.h"
 #include "fake_desktop.h"
 #include "fake_table.h"
 #include "win32_test_helpers.h"
@@ -39,6 +42,9 @@ TEST_F(MainFormTest, StartupShowsTheInitialTexts) {
     EXPECT_EQ(WindowText(form_->lblInfo->Handle()), L"Not connected to any poker table");
     EXPECT_EQ(WindowText(form_->Label4->Handle()), L"Help");
     EXPECT_EQ(WindowText(form_->Label2->Handle()), L"About");
+    EXPECT_EQ(WindowText(form_->lblEquity->Handle()), L"Equity vs 1: -");
+    EXPECT_EQ(form_->Core().Opponents, 1);
+    EXPECT_EQ(WindowText(form_->OpponentsEdit()), L"1");
     for (int col = 1; col <= 9; ++col) EXPECT_EQ(form_->sg->Cells(col, 0), kHeadings[col - 1]);
     EXPECT_EQ(form_->sg->Cells(0, 1), L"Outs #");
     EXPECT_EQ(form_->sg->Cells(0, 2), L"Chance %");
@@ -110,6 +116,13 @@ TEST_F(MainFormTest, ControlsSitAtTheirPositionsWithTheirFonts) {
          [](TMainForm& f) { return f.Label4->Font(); }, RECT{8, 101, 0, 0}, 11, false},
         {"About", [](TMainForm& f) { return f.Label2->Handle(); },
          [](TMainForm& f) { return f.Label2->Font(); }, RECT{40, 101, 0, 0}, 11, false},
+        {"equity figure", [](TMainForm& f) { return f.lblEquity->Handle(); },
+         [](TMainForm& f) { return f.lblEquity->Font(); }, RECT{80, 101, 0, 0}, 11, false},
+        {"opponents", [](TMainForm& f) { return f.OpponentsEdit(); },
+         [](TMainForm& f) {
+             return reinterpret_cast<HFONT>(SendMessageW(f.OpponentsEdit(), WM_GETFONT, 0, 0));
+         },
+         RECT{204, 101, 0, 0}, 11, false},
     };
     RECT client{};
     GetClientRect(form_->Handle(), &client);
@@ -140,6 +153,45 @@ TEST_F(MainFormTest, ControlsSitAtTheirPositionsWithTheirFonts) {
                about = ChildRect(form_->Label2->Handle());
     RECT overlap{};
     EXPECT_FALSE(IntersectRect(&overlap, &help, &about));
+
+    // The figure: plain black text, one line of the links' font, 120 px wide.
+    const RECT figure = ChildRect(form_->lblEquity->Handle());
+    EXPECT_EQ(figure, (RECT{80, 101, 200, about.bottom}));
+    EXPECT_EQ(form_->lblEquity->Alignment(), TextAlignment::Left);
+    EXPECT_EQ(form_->lblEquity->Color(), RGB(0, 0, 0));
+    EXPECT_FALSE(form_->lblEquity->OnClick) << "not a link";
+    // The edit box is made 36 x 15, below the grid; its up-down takes the right end of that,
+    // overlapping at most the box's border (Wine's comctl32 ends it 2 px short).
+    const RECT edit = ChildRect(form_->OpponentsEdit()),
+               arrows = ChildRect(form_->OpponentsUpDown());
+    RECT both{};
+    UnionRect(&both, &edit, &arrows);
+    EXPECT_EQ(both.left, 204);
+    EXPECT_EQ(both.top, 101);
+    EXPECT_EQ(both.bottom, 116);
+    EXPECT_GE(both.right, 236);
+    EXPECT_LE(both.right, 240);
+    EXPECT_EQ(arrows.right, both.right) << "the arrows on the right";
+    EXPECT_GE(arrows.left, edit.right - 2);
+    EXPECT_GT(arrows.left, edit.left + 8) << "room for the digit";
+    EXPECT_EQ(GetParent(form_->OpponentsUpDown()), form_->Handle());
+    EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(form_->OpponentsUpDown(), UDM_GETBUDDY, 0, 0)),
+              form_->OpponentsEdit());
+    const LONG_PTR upDown = GetWindowLongPtrW(form_->OpponentsUpDown(), GWL_STYLE);
+    for (const LONG_PTR style : {UDS_SETBUDDYINT, UDS_ALIGNRIGHT, UDS_ARROWKEYS})
+        EXPECT_TRUE(upDown & style) << style;
+    EXPECT_TRUE(GetWindowLongPtrW(form_->OpponentsEdit(), GWL_STYLE) & ES_READONLY);
+    int low = 0, high = 0;
+    SendMessageW(form_->OpponentsUpDown(), UDM_GETRANGE32, reinterpret_cast<WPARAM>(&low),
+                 reinterpret_cast<LPARAM>(&high));
+    EXPECT_EQ(low, 1);
+    EXPECT_EQ(high, kMaxOpponents);
+    // Nothing in the bottom strip overlaps anything else, the grid included.
+    const RECT grid = ChildRect(form_->sg->Handle());
+    const RECT strip[] = {help, about, figure, both, grid};
+    for (std::size_t i = 0; i < std::size(strip); ++i)
+        for (std::size_t j = i + 1; j < std::size(strip); ++j)
+            EXPECT_FALSE(IntersectRect(&overlap, &strip[i], &strip[j])) << i << " and " << j;
 }
 
 // The longest texts each control can receive fit it in the fonts it really has.
@@ -166,6 +218,17 @@ TEST_F(MainFormTest, LongestTextsFitTheirControls) {
     for (const wchar_t* text : {L"Outs #", L"Chance %", L"Odds 1:"})
         EXPECT_LE(TextSize(grid, text).cx, 63);
     EXPECT_LE(TextSize(grid, L"X").cy, 15);
+
+    // Either decimal separator.
+    const HFONT figure = form_->lblEquity->Font();
+    for (const wchar_t* text : {L"Equity vs 9: 100.0%", L"Equity vs 9: 100,0%"})
+        EXPECT_LE(TextSize(figure, text).cx, 120) << Narrow(text);
+    RECT edit{};
+    GetClientRect(form_->OpponentsEdit(), &edit);
+    const HFONT digits =
+        reinterpret_cast<HFONT>(SendMessageW(form_->OpponentsEdit(), WM_GETFONT, 0, 0));
+    EXPECT_LE(TextSize(digits, L"9").cx, edit.right);
+    EXPECT_LE(TextSize(digits, L"9").cy, edit.bottom);
 }
 
 // --- the hand on a table ----------------------------------------------------
@@ -254,6 +317,12 @@ TEST_F(TrackingTest, FollowsAHandStageByStage) {
         EXPECT_EQ(form_->sg->Cells(0, 0), step.heading);
         EXPECT_EQ(BodyEmpty(), step.bodyEmpty);
         EXPECT_EQ(WindowText(form_->Handle()), step.caption);
+        const std::wstring figure = WindowText(form_->lblEquity->Handle());
+        if (step.stage) {
+            EXPECT_TRUE(IsEquityFigure(figure, 1)) << Narrow(figure);
+        } else {
+            EXPECT_EQ(figure, L"Equity vs 1: -");
+        }
         if (step.stage >= 3) {
             // The evaluator's names replace the start-up headings.
             EXPECT_EQ(form_->sg->Cells(1, 0), L"High Card");
@@ -431,6 +500,108 @@ TEST_F(GridClickTest, ClickAtTheFlopSwitchesTheFiguresAndTakesTheFocus) {
     Click(shown.sg->Handle(), Centre(shown.sg->CellRect(2, 2)));
     EXPECT_EQ(shown.sg->Cells(0, 0), L"for River:");
     EXPECT_EQ(shown.sg->Cells(2, 2), twoCards);
+}
+
+// --- the equity figure and the count of opponents ------------------------------
+
+class OpponentsTest : public MainFormTest {
+  protected:
+    void SetUp() override {
+        SetCards(form_->Core(), "Ah Kd 7c 7s 2h");
+        form_->Core().Stage = 3;
+        form_->Core().FinishPass(2);
+        ASSERT_TRUE(IsEquityFigure(WindowText(form_->lblEquity->Handle()), 1));
+    }
+    HWND Edit() const { return form_->OpponentsEdit(); }
+    HWND Arrows() const { return form_->OpponentsUpDown(); }
+    // The middle of the up-down's upper (more) or lower (fewer) arrow.
+    POINT Arrow(bool up) const {
+        RECT r{};
+        GetClientRect(Arrows(), &r);
+        return POINT{r.right / 2, up ? r.bottom / 4 : r.bottom * 3 / 4};
+    }
+};
+
+TEST_F(OpponentsTest, EachWayOfChangingTheCountRecountsTheFigure) {
+    struct ChangeCase {
+        const char* name;
+        int from;
+        std::function<void()> act;
+        int to;
+    };
+    const ChangeCase cases[] = {
+        {"click on the upper arrow", 1, [this] { Click(Arrows(), Arrow(true)); }, 2},
+        {"click on the lower arrow", 3, [this] { Click(Arrows(), Arrow(false)); }, 2},
+        {"lower arrow at 1", 1, [this] { Click(Arrows(), Arrow(false)); }, 1},
+        {"upper arrow at 9", 9, [this] { Click(Arrows(), Arrow(true)); }, 9},
+        {"two clicks", 4,
+         [this] {
+             Click(Arrows(), Arrow(true));
+             Click(Arrows(), Arrow(true));
+         },
+         6},
+        {"up key in the edit box", 8, [this] { SendMessageW(Edit(), WM_KEYDOWN, VK_UP, 0); }, 9},
+        {"down key in the edit box", 2, [this] { SendMessageW(Edit(), WM_KEYDOWN, VK_DOWN, 0); },
+         1},
+        {"new position", 1, [this] { SendMessageW(Arrows(), UDM_SETPOS32, 0, 7); }, 7},
+    };
+    for (const ChangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The core's count reaches the control too.
+        form_->Core().SetOpponents(c.from);
+        ASSERT_EQ(WindowText(Edit()), std::to_wstring(c.from));
+        ASSERT_EQ(SendMessageW(Arrows(), UDM_GETPOS32, 0, 0), c.from);
+        c.act();
+        EXPECT_EQ(form_->Core().Opponents, c.to);
+        EXPECT_EQ(WindowText(Edit()), std::to_wstring(c.to));
+        ASSERT_TRUE(form_->Core().View.equity.has_value());
+        EXPECT_EQ(form_->Core().View.equity->opponents, c.to) << "recounted";
+        const std::wstring figure = WindowText(form_->lblEquity->Handle());
+        EXPECT_TRUE(IsEquityFigure(figure, c.to)) << Narrow(figure);
+        ExpectScreenShowsModel(*form_, c.name);
+    }
+}
+
+TEST_F(MainFormTest, StartCountIsTheWindowsOrOne) {
+    struct StartCase {
+        int given;
+        int counted;
+    };
+    for (const StartCase c : {StartCase{3, 3}, StartCase{9, 9}, StartCase{1, 1}, StartCase{0, 1},
+                              StartCase{10, 1}, StartCase{-2, 1}}) {
+        SCOPED_TRACE(c.given);
+        TMainForm form(&desktop_, false, c.given);
+        EXPECT_EQ(form.Core().Opponents, c.counted);
+        EXPECT_EQ(WindowText(form.lblEquity->Handle()),
+                  L"Equity vs " + std::to_wstring(c.counted) + L": -");
+        EXPECT_EQ(WindowText(form.OpponentsEdit()), std::to_wstring(c.counted));
+        ExpectScreenShowsModel(form, "start-up");
+    }
+}
+
+TEST_F(MainFormTest, FigureIsDrawnInBlackFromItsLeftEdge) {
+    TMainForm shown(&desktop_, true);
+    SetCards(shown.Core(), "Ah Kd 7c 7s 2h");
+    shown.Core().Stage = 3;
+    shown.Core().FinishPass(2);
+    const auto screen = Capture(shown.Handle());
+    const RECT figure = ChildRect(shown.lblEquity->Handle());
+    const auto ink = screen->InkBox(figure, RGB(255, 255, 255));
+    ASSERT_TRUE(ink.has_value());
+    EXPECT_LE(ink->left - figure.left, 2);
+    // Wider than "Equity vs 1: -" would be: the percentage is drawn.
+    EXPECT_GE(ink->right - ink->left,
+              TextSize(shown.lblEquity->Font(), L"Equity vs 1: 50.0%").cx - 3);
+    bool black = false;
+    for (int y = ink->top; y < ink->bottom; ++y)
+        for (int x = ink->left; x < ink->right; ++x)
+            black = black || screen->Pixel(x, y) == RGB(0, 0, 0);
+    EXPECT_TRUE(black);
+    // The read-only edit box shows the count on the strip's white.
+    const RECT edit = ChildRect(shown.OpponentsEdit());
+    EXPECT_EQ(screen->Pixel(edit.right - 3, edit.top + 3), RGB(255, 255, 255));
+    EXPECT_TRUE(screen->InkBox(RECT{edit.left + 2, edit.top + 2, edit.right - 2, edit.bottom - 2},
+                               RGB(255, 255, 255)));
 }
 
 // --- the Help link ------------------------------------------------------------

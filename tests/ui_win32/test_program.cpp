@@ -1,10 +1,13 @@
 // The program itself, started with its output captured and ended by its
-// diagnostic timer: the trace lines of QUORVEL_TRACE=1, and silence without it.
+// diagnostic timer: the trace lines of QUORVEL_TRACE=1, and silence without
+// it; its command line.
+#include <functional>
 #include <sstream>
 #include <thread>
 
 #include "fake_desktop.h"
 #include "resource.h"
+#include "start_options.h"
 #include "tracker/trace.h"
 #include "win32_test_helpers.h"
 
@@ -54,10 +57,13 @@ class PipeReader {
     std::string text_;
 };
 
-// Runs quorvel.exe with QUORVEL_TRACE set to trace (unset for nullptr).
-RunResult RunQuorvel(const wchar_t* trace) {
+// Runs quorvel.exe with QUORVEL_TRACE set to trace (unset for nullptr) and
+// these arguments; whileRunning, if any, gets the process once it started.
+RunResult RunQuorvel(const wchar_t* trace, const std::wstring& args = L"",
+                     const wchar_t* quitAfterMs = L"500",
+                     const std::function<void(const PROCESS_INFORMATION&)>& whileRunning = {}) {
     SetEnvironmentVariableW(L"QUORVEL_TRACE", trace);
-    SetEnvironmentVariableW(L"QUORVEL_QUIT_AFTER_MS", L"500");
+    SetEnvironmentVariableW(L"QUORVEL_QUIT_AFTER_MS", quitAfterMs);
     PipeReader out, err;
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
@@ -66,6 +72,7 @@ RunResult RunQuorvel(const wchar_t* trace) {
     startup.hStdOutput = out.WriteEnd();
     startup.hStdError = err.WriteEnd();
     std::wstring command = L"\"" + HostPath(QUORVEL_EXE) + L"\"";
+    if (!args.empty()) command += L" " + args;
     PROCESS_INFORMATION process{};
     const BOOL started = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                         nullptr, &startup, &process);
@@ -78,6 +85,7 @@ RunResult RunQuorvel(const wchar_t* trace) {
     err.Start();
     out.CloseWriteEnd();
     err.CloseWriteEnd();
+    if (whileRunning) whileRunning(process);
     if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
         TerminateProcess(process.hProcess, 99);
         WaitForSingleObject(process.hProcess, INFINITE);
@@ -104,9 +112,11 @@ std::vector<std::string> WithPrefix(const std::vector<std::string>& lines, const
     return out;
 }
 
-// The start-up model as the core alone makes it: what the Linux window traces too.
+// The start-up model as the core alone makes it, counting the window's one
+// opponent.
 std::string StartupViewJson() {
     MainCore core;
+    core.Opponents = TMainForm::kDefaultOpponents;
     core.FormCreate();
     return ViewJson(core.View);
 }
@@ -163,6 +173,137 @@ TEST(WindowTrace, ChangedTextsAreTracedAsViewLines) {
         EXPECT_EQ(lines.back(), "view: " + ViewJson(form.Core().View));
         for (std::size_t i = 1; i < views.size(); ++i) EXPECT_NE(views[i], views[i - 1]);
     }
+}
+
+TEST(StartOptions, OpponentsFromOneToNineOrARefusal) {
+    struct OptionCase {
+        std::vector<std::wstring> args;
+        std::optional<int> opponents;
+        const char* refused; // the value named in the refusal; nullptr: accepted
+    };
+    const OptionCase cases[] = {
+        {{}, std::nullopt, nullptr},
+        {{L"--opponents", L"3"}, 3, nullptr},
+        {{L"--opponents", L"1"}, 1, nullptr},
+        {{L"--opponents", L"9"}, 9, nullptr},
+        {{L"--opponents", L"2", L"--opponents", L"5"}, 5, nullptr},
+        {{L"table", L"--opponents", L"4", L"-x"}, 4, nullptr},
+        {{L"--opponents", L"0"}, std::nullopt, "0"},
+        {{L"--opponents", L"10"}, std::nullopt, "10"},
+        {{L"--opponents", L"-1"}, std::nullopt, "-1"},
+        {{L"--opponents", L"+3"}, std::nullopt, "+3"},
+        {{L"--opponents", L"3x"}, std::nullopt, "3x"},
+        {{L"--opponents", L" 3"}, std::nullopt, " 3"},
+        {{L"--opponents", L"three"}, std::nullopt, "three"},
+        {{L"--opponents", L"99999999999"}, std::nullopt, "99999999999"},
+        {{L"--opponents", L"\u00e9"}, std::nullopt, "\xc3\xa9"},
+        {{L"--opponents", L""}, std::nullopt, ""},
+        {{L"--opponents"}, std::nullopt, ""},
+        {{L"--opponents", L"3", L"--opponents", L"x"}, std::nullopt, "x"},
+    };
+    for (const OptionCase& c : cases) {
+        std::string name;
+        for (const auto& arg : c.args) name.append("[").append(Narrow(arg)).append("]");
+        SCOPED_TRACE(name);
+        const StartOptions options = ParseStartOptions(c.args);
+        if (c.refused) {
+            EXPECT_EQ(options.error, "--opponents takes a number of opponents from 1 to 9, not '" +
+                                         std::string(c.refused) + "'");
+        } else {
+            EXPECT_EQ(options.error, "");
+            EXPECT_EQ(options.opponents, c.opponents);
+        }
+    }
+}
+
+// The windows of a process with this class name, top-level or children of parent.
+std::vector<HWND> WindowsOf(DWORD pid, const wchar_t* className, HWND parent = nullptr) {
+    struct Search {
+        DWORD pid;
+        const wchar_t* className;
+        std::vector<HWND> found;
+    } search{pid, className, {}};
+    const WNDENUMPROC collect = [](HWND window, LPARAM context) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(context);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        wchar_t name[64] = {};
+        GetClassNameW(window, name, 64);
+        if (owner == s->pid && _wcsicmp(name, s->className) == 0) s->found.push_back(window);
+        return TRUE;
+    };
+    if (parent)
+        EnumChildWindows(parent, collect, reinterpret_cast<LPARAM>(&search));
+    else
+        EnumWindows(collect, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// A window's text as its own process answers WM_GETTEXT.
+std::wstring TextIn(HWND window) {
+    wchar_t text[256] = {};
+    DWORD_PTR length = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                        5000, &length);
+    return text;
+}
+
+// Polls until found() holds, for at most a minute (Wine is slow to start a program).
+bool Within60s(const std::function<bool()>& found) {
+    for (int i = 0; i < 600; ++i) {
+        if (found()) return true;
+        Sleep(100);
+    }
+    return false;
+}
+
+TEST(Program, OpponentsOptionSetsTheFiguresStartCount) {
+    std::wstring figure, count;
+    const RunResult run =
+        RunQuorvel(nullptr, L"--opponents 3", L"60000", [&](const PROCESS_INFORMATION& process) {
+            const bool shown = Within60s([&] {
+                for (HWND main : WindowsOf(process.dwProcessId, TMainForm::kClassName)) {
+                    for (HWND label : WindowsOf(process.dwProcessId, TLabel::kClassName, main)) {
+                        const std::wstring text = TextIn(label);
+                        if (text.starts_with(L"Equity vs ")) figure = text;
+                    }
+                    count = TextIn(GetDlgItem(main, TMainForm::kOpponentsEditId));
+                }
+                return !figure.empty();
+            });
+            EXPECT_TRUE(shown) << "no figure in the program's window";
+            // Ends the About dialog and then the program, as its timer would.
+            PostThreadMessageW(process.dwThreadId, WM_QUIT, 0, 0);
+        });
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(figure, L"Equity vs 3: -");
+    EXPECT_EQ(count, L"3");
+}
+
+TEST(Program, BadOpponentsShowAnErrorAndEndWithStatusTwo) {
+    std::wstring caption, message;
+    const RunResult run =
+        RunQuorvel(L"1", L"--opponents 10", L"60000", [&](const PROCESS_INFORMATION& process) {
+            HWND box = nullptr;
+            const bool shown = Within60s([&] {
+                const auto boxes = WindowsOf(process.dwProcessId, L"#32770");
+                if (boxes.empty()) return false;
+                box = boxes.front();
+                for (HWND text : WindowsOf(process.dwProcessId, L"Static", box))
+                    if (!TextIn(text).empty()) message = TextIn(text);
+                return !message.empty();
+            });
+            ASSERT_TRUE(shown) << "no error box";
+            caption = TextIn(box);
+            EXPECT_TRUE(WindowsOf(process.dwProcessId, TMainForm::kClassName).empty())
+                << "no window before the command line is good";
+            PostMessageW(box, WM_COMMAND, IDOK, 0);
+        });
+    EXPECT_EQ(run.exitCode, 2u);
+    EXPECT_EQ(caption, L"Quorvel");
+    EXPECT_EQ(message, L"--opponents takes a number of opponents from 1 to 9, not '10'");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "") << "no trace either";
 }
 
 // The resources that the build puts into quorvel.exe.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -179,10 +180,19 @@ inline void ExpectScreenShowsModel(const TMainForm& form, const char* after) {
     EXPECT_EQ(Narrow(WindowText(form.Handle())), view.Caption);
     EXPECT_EQ(Narrow(WindowText(form.lblHand->Handle())), view.lblHand);
     EXPECT_EQ(Narrow(WindowText(form.lblInfo->Handle())), view.lblInfo);
+    EXPECT_EQ(Narrow(WindowText(form.lblEquity->Handle())), view.lblEquity);
+    EXPECT_EQ(WindowText(form.OpponentsEdit()), std::to_wstring(form.Core().Opponents));
     for (int col = 0; col < kGridCols; ++col)
         for (int row = 0; row < kGridRows; ++row)
             EXPECT_EQ(Narrow(form.sg->Cells(col, row)), view.Cells(col, row))
                 << "cell " << col << "," << row;
+}
+
+// "Equity vs N: 54.3%": the figure of a hand against n opponents.
+inline bool IsEquityFigure(const std::wstring& text, int n) {
+    static const std::wregex figure(L"Equity vs ([1-9]): (100|[1-9]?[0-9])[.,][0-9]%");
+    std::wsmatch match;
+    return std::regex_match(text, match, figure) && match[1] == std::to_wstring(n);
 }
 
 // Records the addresses handed to the shell instead of opening them.

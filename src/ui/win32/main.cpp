@@ -1,6 +1,11 @@
 // Program start: the main window, then the About dialog shown once over it
 // before the main loop.
 //
+// Option (command line):
+//   --opponents N            the equity figure counts N (1 to 9) random
+//                            opponents at start instead of 1; anything else
+//                            shows an error box and ends with status 2.
+//
 // Diagnostic options (environment):
 //   QUORVEL_TRACE=1          trace and memo lines and the window's texts on
 //                            standard error and to the debugger; without it the
@@ -16,6 +21,8 @@
 
 #include "about_box.h"
 #include "main_form.h"
+#include "platform/win32_utf16.h"
+#include "start_options.h"
 #include "trace_output.h"
 #include "tracker/trace.h"
 
@@ -60,15 +67,22 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     std::setlocale(LC_NUMERIC, "");
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);
+    // First, so that an error box does not outlive an unattended run either.
+    if (const int ms = QuitAfterMs(); ms >= 0)
+        SetTimer(nullptr, 0, static_cast<UINT>(ms), &QuitNow);
 
-    TMainForm mainForm;
+    const StartOptions options = ParseStartOptions(CommandLineArguments());
+    if (!options.error.empty()) {
+        const std::wstring text = Widen(options.error);
+        MessageBoxW(nullptr, text.c_str(), L"Quorvel", MB_OK | MB_ICONERROR);
+        return 2;
+    }
+
+    TMainForm mainForm(nullptr, true, options.opponents.value_or(TMainForm::kDefaultOpponents));
     mainForm.QuitOnClose = true;
     MainForm = &mainForm;
     TAboutBoxFrm aboutBox;
     AboutBoxFrm = &aboutBox;
-
-    if (const int ms = QuitAfterMs(); ms >= 0)
-        SetTimer(nullptr, 0, static_cast<UINT>(ms), &QuitNow);
 
     AboutBoxFrm->ShowModal(mainForm.Handle());
     int result = 0;

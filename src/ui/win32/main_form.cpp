@@ -1,8 +1,11 @@
 #include "main_form.h"
 
+#include <commctrl.h>
+
 #include <cstdint>
 
 #include "about_box.h"
+#include "equity.h"
 #include "platform/win32_utf16.h"
 #include "resource.h"
 
@@ -35,7 +38,8 @@ void RegisterMainFormClass(HINSTANCE instance, WNDPROC windowProc) {
 
 } // namespace
 
-TMainForm::TMainForm(platform::Desktop* desktop, bool visible) : trace_(TraceRequested()) {
+TMainForm::TMainForm(platform::Desktop* desktop, bool visible, int opponents)
+    : trace_(TraceRequested()) {
     if (!desktop) {
         ownedDesktop_ = platform::CreateDesktop();
         desktop = ownedDesktop_.get();
@@ -57,6 +61,9 @@ TMainForm::TMainForm(platform::Desktop* desktop, bool visible) : trace_(TraceReq
     sg->SetCurrentCell(TResultsGrid::FixedCols, TResultsGrid::FixedRows);
     HelpFile = ExecutableFolder() + kHelpFileName;
     tracker_ = std::make_unique<HandTracker>(*desktop, static_cast<TrackerFrontEnd&>(*this));
+    // Set before FormCreate, which fills the figure: the first view shown has it.
+    tracker_->Core.Opponents =
+        opponents >= 1 && opponents <= kMaxOpponents ? opponents : kDefaultOpponents;
     tracker_->FormCreate();
     SetTimer(hwnd_, kConnectTimerId, HandTracker::kConnectIntervalMs, nullptr);
     connectTimerOn_ = true;
@@ -88,6 +95,20 @@ void TMainForm::CreateControls() {
     Label4->OnClick = [this] { Label4Click(); };
     Label2 = std::make_unique<TLabel>(hwnd_, L"About");
     Label2->OnClick = [this] { Label2Click(); };
+    lblEquity = std::make_unique<TLabel>(hwnd_, L"", TextAlignment::Left);
+
+    // The test programs do not register the up-down class themselves.
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&classes);
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    edOpponents_ = CreateWindowExW(
+        0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_READONLY | ES_NUMBER, 0, 0, 0, 0,
+        hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOpponentsEditId)), instance, nullptr);
+    udOpponents_ = CreateWindowExW(
+        0, UPDOWN_CLASSW, nullptr,
+        WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 0, 0, hwnd_,
+        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOpponentsUpDownId)), instance, nullptr);
+    SendMessageW(udOpponents_, UDM_SETRANGE32, 1, kMaxOpponents);
 }
 
 void TMainForm::Layout() {
@@ -106,6 +127,17 @@ void TMainForm::Layout() {
     Label4->FitTo(s(8), s(101));
     Label2->SetFont(linkFont_.get());
     Label2->FitTo(s(40), s(101));
+    // One line of the links' font, wide enough for "Equity vs 9: 100.0%".
+    RECT link{};
+    GetClientRect(Label2->Handle(), &link);
+    lblEquity->SetFont(linkFont_.get());
+    lblEquity->SetBounds(s(80), s(101), s(120), link.bottom);
+    SendMessageW(edOpponents_, WM_SETFONT, reinterpret_cast<WPARAM>(linkFont_.get()), TRUE);
+    SetWindowPos(edOpponents_, nullptr, s(204), s(101), s(36), s(15),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    // Buddied again after each move: the up-down takes its room from the
+    // edit box's right end.
+    SendMessageW(udOpponents_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edOpponents_), 0);
     const SIZE outer = OuterSize(s(kClientWidth), s(kClientHeight), kStyle, 0, dpi_);
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -178,6 +210,14 @@ void TMainForm::SyncView() {
     if (Caption() != caption) SetWindowTextW(hwnd_, caption.c_str());
     lblHand->SetText(Widen(view.lblHand));
     lblInfo->SetText(Widen(view.lblInfo));
+    lblEquity->SetText(Widen(view.lblEquity));
+    // The edit box's text, not the up-down's position: that starts in range
+    // with the box still empty.
+    const int opponents = Core().Opponents;
+    wchar_t shown[8] = {};
+    GetWindowTextW(edOpponents_, shown, 8);
+    if (opponents >= 1 && std::to_wstring(opponents) != shown)
+        SendMessageW(udOpponents_, UDM_SETPOS32, 0, opponents);
     for (int col = 0; col < kGridCols; ++col)
         for (int row = 0; row < kGridRows; ++row)
             sg->SetCell(col, row, Widen(view.Cells(col, row)));
@@ -215,6 +255,15 @@ void TMainForm::btnAboutClick() {
     ShowAboutBox();
 }
 
+void TMainForm::udOpponentsChange() {
+    // The controls are set up before the loop exists.
+    if (!tracker_) return;
+    BOOL failed = FALSE;
+    const int n = static_cast<int>(
+        SendMessageW(udOpponents_, UDM_GETPOS32, 0, reinterpret_cast<LPARAM>(&failed)));
+    if (!failed && n != Core().Opponents) Core().SetOpponents(n);
+}
+
 void TMainForm::ShowAboutBox() {
     if (!AboutBoxFrm) return;
     AboutBoxFrm->ShowModal(hwnd_);
@@ -228,6 +277,21 @@ LRESULT TMainForm::Dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == kConnectTimerId) tmrConnectTimer();
         if (wParam == kCardsTimerId) CardsTimerTimer();
         return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kOpponentsEditId && HIWORD(wParam) == EN_CHANGE) {
+            udOpponentsChange();
+            return 0;
+        }
+        break;
+    case WM_CTLCOLORSTATIC:
+        // The read-only edit box on the strip's white rather than grey.
+        if (reinterpret_cast<HWND>(lParam) == edOpponents_) {
+            const HDC dc = reinterpret_cast<HDC>(wParam);
+            SetBkColor(dc, RGB(255, 255, 255));
+            SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+            return reinterpret_cast<LRESULT>(GetStockObject(WHITE_BRUSH));
+        }
+        break;
     case WM_SETFOCUS:
         // The grid is the one control that takes the keyboard.
         if (sg && sg->Handle()) SetFocus(sg->Handle());

@@ -1,6 +1,7 @@
 // The calculator's main window: a fixed 680 x 116 strip with the made hand, a
-// status line and the results grid. It holds the hand-tracking loop, drives
-// it with its two timers and shows its core's texts.
+// status line, the results grid and the equity figure with its count of
+// opponents. It holds the hand-tracking loop, drives it with its two timers
+// and shows its core's texts.
 #pragma once
 
 #include "windows_api.h"
@@ -26,6 +27,11 @@ class TMainForm : private TrackerFrontEnd {
     static constexpr const wchar_t* kHelpFileName = L"QVL-EMPIRE.html";
     static constexpr UINT_PTR kConnectTimerId = 1;
     static constexpr UINT_PTR kCardsTimerId = 2;
+    // The opponents' edit box and its up-down control.
+    static constexpr int kOpponentsEditId = 101;
+    static constexpr int kOpponentsUpDownId = 102;
+    // The equity figure counts one opponent unless the command line says otherwise.
+    static constexpr int kDefaultOpponents = 1;
     // The window's style: a fixed single border, the system menu and a minimise
     // button, no maximise button.
     static constexpr DWORD kStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
@@ -33,7 +39,9 @@ class TMainForm : private TrackerFrontEnd {
     // Creates the window, its controls and the start-up state, and starts the
     // connect timer. The desktop holds the table windows; without one the
     // session's own is used. A visible window is centred on the screen and shown.
-    explicit TMainForm(platform::Desktop* desktop = nullptr, bool visible = true);
+    // The figure counts opponents (1..kMaxOpponents; the default otherwise).
+    explicit TMainForm(platform::Desktop* desktop = nullptr, bool visible = true,
+                       int opponents = kDefaultOpponents);
     ~TMainForm() override;
     TMainForm(const TMainForm&) = delete;
     TMainForm& operator=(const TMainForm&) = delete;
@@ -74,6 +82,9 @@ class TMainForm : private TrackerFrontEnd {
     // "About" link and the hidden About button: the About dialog, modally.
     void Label2Click();
     void btnAboutClick();
+    // The opponents' count changed (arrow clicks, arrow keys, a new position):
+    // the core counts that many from now on.
+    void udOpponentsChange();
 
     // The help page beside the executable; set at start-up.
     std::wstring HelpFile;
@@ -83,6 +94,10 @@ class TMainForm : private TrackerFrontEnd {
     std::unique_ptr<TResultsGrid> sg;
     std::unique_ptr<TLabel> Label4; // "Help"
     std::unique_ptr<TLabel> Label2; // "About"
+    std::unique_ptr<TLabel> lblEquity;
+    // The opponents' count: a read-only edit box and the up-down beside it.
+    HWND OpponentsEdit() const { return edOpponents_; }
+    HWND OpponentsUpDown() const { return udOpponents_; }
 
     // The window that message boxes belong to: the About dialog while it is up.
     HWND MessageOwner() const;
@@ -109,6 +124,8 @@ class TMainForm : private TrackerFrontEnd {
     void ShowMessage(const std::string& text);
 
     HWND hwnd_ = nullptr;
+    HWND edOpponents_ = nullptr;
+    HWND udOpponents_ = nullptr;
     std::unique_ptr<platform::Desktop> ownedDesktop_;
     std::unique_ptr<HandTracker> tracker_;
     int dpi_ = kDesignDpi;
