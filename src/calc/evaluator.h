@@ -118,19 +118,20 @@ struct CalcContext {
     // Key of the cards in the slots given, each card once; codes out of range add nothing.
     static detail::HandKey KeyOfSlots(const std::int32_t ranks[kSlotCount],
                                       const std::int32_t suits[kSlotCount]) {
-        detail::HandKey h = detail::kEmptyHandKey;
+        std::uint64_t key = detail::kEmptyHandKey.key, grid = 0;
+        int cards = 0;
         for (int k = 0; k < kSlotCount; ++k) {
-            const auto r = static_cast<std::uint32_t>(ranks[k]);
-            const auto s = static_cast<std::uint32_t>(suits[k]);
-            const bool valid = r >= 1 && r <= 13 && s < 4;
-            const detail::HandKey& card =
-                detail::CardKey(valid ? CardNumber(static_cast<int>(s), static_cast<int>(r)) : 0);
-            // A card already in the hand adds nothing.
-            const std::uint64_t keep = (h.grid & card.grid) ? 0 : ~std::uint64_t{0};
-            h.key += card.key & keep;
-            h.grid |= card.grid;
+            const detail::HandKey& card = detail::SlotKey(ranks[k], suits[k]);
+            key += card.key;
+            grid |= card.grid;
+            cards += card.key != 0;
         }
-        return h;
+        // A card given twice has added its key twice: rare, so the key is then
+        // made again from the grid, which holds each card once (bit 0 of a lane
+        // repeats the ace and is not counted).
+        if (std::popcount(grid & 0xFFFEFFFEFFFEFFFEull) != cards) [[unlikely]]
+            return detail::KeyOfGrid(grid);
+        return {key, grid};
     }
 
   private:

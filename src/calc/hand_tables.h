@@ -67,6 +67,25 @@ inline const HandKey& CardKey(int cardNumber) {
     return kCardKeys.card[cardNumber];
 }
 
+// Key of a card by (suit << 4) | rank for suits 0..3 and ranks 0..15; all zero
+// for rank 0, 14 and 15 (no card).
+struct SlotKeyTable {
+    HandKey card[64];
+    constexpr SlotKeyTable() : card() {
+        const CardKeyTable keys;
+        for (HandKey& c : card) c = {0, 0};
+        for (int n = 1; n <= kDeckSize; ++n)
+            card[(SuitOfCardNumber(n) << 4) | RankOfCardNumber(n)] = keys.card[n];
+    }
+};
+inline constexpr SlotKeyTable kSlotKeys{};
+
+// Key of the card of a rank and suit code; all zero for codes out of range.
+inline const HandKey& SlotKey(std::int32_t rank, std::int32_t suit) {
+    const auto r = static_cast<std::uint32_t>(rank), s = static_cast<std::uint32_t>(suit);
+    return kSlotKeys.card[(r < 16 && s < 4) ? (s << 4) | r : 0];
+}
+
 // The rank-key table is split into rows of 2^kRankRowBits keys that are laid
 // over each other at offsets where their used keys do not collide.
 inline constexpr int kRankRowBits = 10;
