@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -38,8 +39,11 @@ std::string WithoutCarriageReturns(std::string text) {
 // locale, with extra environment settings ("NAME=value ...") if given.
 Result RunCalc(const std::string& args, const std::string& input = "",
                const std::string& environment = "") {
-    const std::string in = ::testing::TempDir() + "qc_in.txt";
-    const std::string err = ::testing::TempDir() + "qc_err.txt";
+    // Files of this run alone: CTest runs the cases of this program side by side.
+    static int runs = 0;
+    const std::string tag = std::to_string(getpid()) + "_" + std::to_string(++runs);
+    const std::string in = ::testing::TempDir() + "qc_in_" + tag + ".txt";
+    const std::string err = ::testing::TempDir() + "qc_err_" + tag + ".txt";
     std::ofstream(in) << input;
     const std::string cmd = "LC_ALL=C QUORVEL_TRACE= " + environment + " " + CalcCommand() + " " +
                             args + " <" + in + " 2>" + err;
@@ -50,8 +54,12 @@ Result RunCalc(const std::string& args, const std::string& input = "",
     while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
     const int raw = pclose(p);
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    std::ifstream e(err);
-    r.err.assign(std::istreambuf_iterator<char>(e), {});
+    {
+        std::ifstream e(err);
+        r.err.assign(std::istreambuf_iterator<char>(e), {});
+    }
+    std::remove(in.c_str());
+    std::remove(err.c_str());
     if (TestingAnotherBuild()) {
         r.out = WithoutCarriageReturns(r.out);
         r.err = WithoutCarriageReturns(r.err);
