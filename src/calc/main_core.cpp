@@ -256,7 +256,7 @@ void MainCore::OneCardTable(const char* position, int open) {
         MarkSeen(Calc, TableCards[k + 1]);
     }
     for (int k = open + 1; k < kSlotCount; ++k) Calc.SlotSuit[k] = Calc.SlotRank[k] = 0;
-    // The known cards' grid is the same for every candidate; each evaluation
+    // The known cards' key is the same for every candidate; each evaluation
     // still sees exactly the slots' cards.
     const detail::HandKey known = detail::KeyOfGrid(SlotBits(Calc, 0, open - 1));
     for (int x = 1; x <= kDeckSize; ++x) {
