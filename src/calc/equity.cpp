@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 
 #include "evaluator.h"
@@ -159,6 +160,18 @@ std::uint64_t SeedOf(std::span<const int> hole, std::span<const int> board, int 
 }
 
 } // namespace
+
+std::optional<int> OpponentsFromText(std::string_view text) {
+    int n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n < 1 || n > kMaxOpponents)
+        return std::nullopt;
+    return n;
+}
+
+std::string BadOpponentsMessage(std::string_view text) {
+    return "--opponents takes a number of opponents from 1 to 9, not '" + std::string(text) + "'";
+}
 
 int StartingHandIndex(int first, int second) {
     const int a = RankIndex(first), b = RankIndex(second);

@@ -5,12 +5,20 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace quorvel {
 
 inline constexpr int kMaxOpponents = 9;
 // Deals of one Monte Carlo figure: a standard error near 0.1 points.
 inline constexpr std::int64_t kMonteCarloDeals = 200'000;
+
+// The number of opponents a command line gives as text ("3"): 1..kMaxOpponents,
+// nothing for anything else.
+std::optional<int> OpponentsFromText(std::string_view text);
+// Why a --opponents value was refused, in the words every program uses.
+std::string BadOpponentsMessage(std::string_view text);
 
 struct Equity {
     int opponents = 0;

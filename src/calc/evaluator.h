@@ -37,23 +37,9 @@ void HandCategoryName(std::int32_t category, std::string& text);
 
 namespace detail {
 
-// Grid bit of a card by (suit << 4) | rank for suits 0..3 and ranks 0..15; 0 for
-// ranks outside 1..13.
-struct CardBits {
-    std::uint64_t bit[64];
-    constexpr CardBits() : bit() {
-        for (int s = 0; s < 4; ++s)
-            for (int r = 1; r <= 13; ++r)
-                bit[(s << 4) | r] = r == 1 ? (std::uint64_t{0x2001} << (16 * s))
-                                           : (std::uint64_t{1} << (16 * s + r - 1));
-    }
-};
-inline constexpr CardBits kCardBits{};
-
 // Grid bit of a card; 0 for codes out of range.
 constexpr std::uint64_t CardBit(std::int32_t rank, std::int32_t suit) {
-    const auto r = static_cast<std::uint32_t>(rank), s = static_cast<std::uint32_t>(suit);
-    return (r < 16 && s < 4) ? kCardBits.bit[(s << 4) | r] : 0;
+    return SlotKey(rank, suit).grid;
 }
 
 // Category and tie values of the cards marked in a grid, worked out from the

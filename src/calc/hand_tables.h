@@ -81,7 +81,7 @@ struct SlotKeyTable {
 inline constexpr SlotKeyTable kSlotKeys{};
 
 // Key of the card of a rank and suit code; all zero for codes out of range.
-inline const HandKey& SlotKey(std::int32_t rank, std::int32_t suit) {
+constexpr const HandKey& SlotKey(std::int32_t rank, std::int32_t suit) {
     const auto r = static_cast<std::uint32_t>(rank), s = static_cast<std::uint32_t>(suit);
     return kSlotKeys.card[(r < 16 && s < 4) ? (s << 4) | r : 0];
 }

@@ -14,8 +14,12 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#ifndef NOMINMAX
 #define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
+#endif
 #include <windows.h>
 #endif
 
@@ -342,13 +346,9 @@ int main(int argc, char** argv) {
             follow = true;
         } else if (a == "--opponents") {
             const std::string_view value = i + 1 < argc ? argv[++i] : "";
-            int n = 0;
-            const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-            if (error != std::errc() || end != value.data() + value.size() || n < 1 ||
-                n > kMaxOpponents)
-                UsageError("--opponents takes a number of opponents from 1 to 9, not '" +
-                           std::string(value) + "'");
-            opponents = n;
+            const std::optional<int> n = OpponentsFromText(value);
+            if (!n) UsageError(BadOpponentsMessage(value));
+            opponents = *n;
         } else if (a == "--follow-seconds") {
             if (i + 1 >= argc) UsageError("--follow-seconds needs a number of seconds");
             const std::string_view value = argv[++i];

@@ -13,11 +13,11 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
-#include <charconv>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "about_box.h"
@@ -51,17 +51,13 @@ int OpponentsOption(int argc, char* argv[]) {
     int n = 1;
     for (int i = 1; i < argc; ++i) {
         if (std::string_view(argv[i]) != "--opponents") continue;
-        const std::string_view value = i + 1 < argc ? argv[i + 1] : "";
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if (error != std::errc() || end != value.data() + value.size() || n < 1 ||
-            n > quorvel::kMaxOpponents) {
-            std::fprintf(
-                stderr,
-                "quorvel: --opponents takes a number of opponents from 1 to 9, not '%.*s'\n",
-                static_cast<int>(value.size()), value.data());
+        const std::string_view value = ++i < argc ? argv[i] : "";
+        const std::optional<int> given = quorvel::OpponentsFromText(value);
+        if (!given) {
+            std::fprintf(stderr, "quorvel: %s\n", quorvel::BadOpponentsMessage(value).c_str());
             return 0;
         }
-        ++i;
+        n = *given;
     }
     return n;
 }

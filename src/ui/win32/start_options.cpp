@@ -4,8 +4,6 @@
 
 #include <shellapi.h>
 
-#include <charconv>
-
 #include "equity.h"
 #include "platform/win32_utf16.h"
 
@@ -16,16 +14,11 @@ StartOptions ParseStartOptions(std::span<const std::wstring> args) {
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] != L"--opponents") continue;
         const std::string value = i + 1 < args.size() ? Narrow(args[++i]) : "";
-        int n = 0;
-        const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if (error != std::errc() || end != value.data() + value.size() || n < 1 ||
-            n > kMaxOpponents) {
-            // The words of quorvel-calc's refusal.
-            options.error =
-                "--opponents takes a number of opponents from 1 to 9, not '" + value + "'";
+        options.opponents = OpponentsFromText(value);
+        if (!options.opponents) {
+            options.error = BadOpponentsMessage(value);
             return options;
         }
-        options.opponents = n;
     }
     return options;
 }
