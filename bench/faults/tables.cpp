@@ -108,7 +108,8 @@ class TableCycles {
             const int due =
                 static_cast<int>(static_cast<long long>(cycle + 1) * ops / std::max(cycles, 1)) -
                 opsDone_;
-            RunCycle(cycle + 1, std::max(due, 0));
+            // The first table is left alone (see RunCycle); later ones catch up.
+            RunCycle(cycle + 1, cycle == 0 ? 0 : std::max(due, 0));
             if ((cycle + 1) % 25 == 0)
                 c_.Event("table cycles: " + std::to_string(cycle + 1) + " of " +
                              std::to_string(cycles),
@@ -452,8 +453,10 @@ class TableCycles {
             --opsDue;
         }
 
-        // When and how the table ends.
-        const double plan = number ? Chance() : 0.0;
+        // When and how the table ends. The first table is followed for a few
+        // passes whatever the draw (and no window operation falls on it), so
+        // that even a short campaign judges some stages.
+        const double plan = number > 1 ? Chance() : 0.0;
         std::optional<Line> passStart;
         if (plan < 0.5) {
             // Once Quorvel follows it (it may not attach when it took the table
@@ -462,7 +465,8 @@ class TableCycles {
                 NotAttached(track, window, sameId);
             for (int i = 0; i < opsDue && !Stopping(); ++i) WindowOp(track, window);
             CatchUp();
-            for (int k = Uniform(0, 4); k > 0; --k) WaitQuorvel(Clock::now() + 3s, IsPassStart);
+            for (int k = number == 1 ? Uniform(2, 4) : Uniform(0, 4); k > 0; --k)
+                WaitQuorvel(Clock::now() + 3s, IsPassStart);
             passStart = WaitQuorvel(Clock::now() + 3s, IsPassStart);
             if (passStart)
                 std::this_thread::sleep_until(passStart->time +
