@@ -235,8 +235,10 @@ void MainCore::FillColumn(int category, int count, int mult, int n) {
         View.Cells(col, 2) = FormatOneDecimal(hits * 100, n);
         View.Cells(col, 3) = FormatOneDecimal(n - hits, hits);
     } else {
-        View.Cells(col, 2) = "-";
-        View.Cells(col, 3) = "-";
+        // Moved in from temporaries: GCC 12 warns falsely (-Wrestrict) when a
+        // literal is copied into a cell whose index it cannot bound.
+        View.Cells(col, 2) = std::string("-");
+        View.Cells(col, 3) = std::string("-");
     }
 }
 
@@ -323,9 +325,10 @@ void MainCore::UpdateRiverTable() {
     for (int c = 1; c <= 9; ++c) {
         const int col = 10 - c;
         HandCategoryName(c, View.Cells(col, 0));
-        View.Cells(col, 1) = "-";
-        View.Cells(col, 2) = c == made ? "100" : "0";
-        View.Cells(col, 3) = c == made ? "+++" : "-";
+        // From temporaries, as in FillColumn.
+        View.Cells(col, 1) = std::string("-");
+        View.Cells(col, 2) = std::string(c == made ? "100" : "0");
+        View.Cells(col, 3) = std::string(c == made ? "+++" : "-");
     }
     Log("river table  updated");
 }
