@@ -42,6 +42,16 @@ int Fail(const std::string& message, int code) {
     return code;
 }
 
+QtMessageHandler qtHandler = nullptr;
+
+// Qt's messages as Qt writes them, but for its note that a session without a
+// login (a virtual X server, a script) has no XDG_RUNTIME_DIR: the table
+// needs no runtime folder, and a new user would take the note for a fault.
+void QuietRuntimeDirNote(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    qtHandler(type, context, text);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -79,6 +89,7 @@ int main(int argc, char** argv) {
     qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
     qputenv("QT_SCALE_FACTOR", "1");
     qunsetenv("QT_SCREEN_SCALE_FACTORS");
+    qtHandler = qInstallMessageHandler(QuietRuntimeDirNote);
     QApplication app(argc, argv);
     QApplication::setApplicationName("quorvel-demo-table");
 
