@@ -20,10 +20,18 @@ echo "\$ quorvel-calc Ah Kd 7c 8s 9h"
 echo
 
 pids=()
+# The programs first, the X server last: a program whose server goes first
+# reports a broken connection.
 cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    trap - EXIT INT TERM
+    local i
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+        kill "${pids[i]}" 2>/dev/null || continue
+        for _ in $(seq 30); do kill -0 "${pids[i]}" 2>/dev/null || break; sleep 0.1; done
+    done
 }
-trap cleanup EXIT INT TERM
+trap cleanup EXIT
+trap 'exit 0' INT TERM
 
 headless=0
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
@@ -48,8 +56,24 @@ if [ "$headless" = 1 ]; then
     shot="$PWD/quorvel-demo.png"
     echo "No display here: Quorvel and the demo table run on a virtual X server."
     echo "A screenshot is written to $shot every 5 seconds. Press Ctrl-C to stop."
-    # Nobody can press OK on the About box there; close it after a moment.
-    (sleep 6; xdotool search --name "About Quorvel" key --window %1 Return >/dev/null 2>&1 || true) &
+    # Nobody can press OK on the About box there: after a moment the script
+    # clicks it, at the button's place in the box wherever the box is, until
+    # the box has gone (a click before the box is up would be lost).
+    (
+        sleep 6
+        seen=0
+        for _ in $(seq 60); do
+            box=$(xdotool search --onlyvisible --name '^About Quorvel$' 2>/dev/null | head -1)
+            if [ -n "$box" ]; then
+                seen=1
+                xdotool mousemove --window "$box" 160 340 click 1 >/dev/null 2>&1 || true
+            elif [ "$seen" = 1 ]; then
+                break
+            fi
+            sleep 1
+        done
+    ) &
+    pids+=($!)
     while kill -0 "$calc_pid" 2>/dev/null; do
         sleep 5
         import -window root -crop 820x640+0+0 +repage "$shot.tmp.png" 2>/dev/null && mv "$shot.tmp.png" "$shot"
