@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in the build's own prefix:
 #   wine-run.sh PREFIX PROGRAM.exe [ARGS...]
+#   wine-run.sh PREFIX --server    start the prefix's wineserver and keep it
+#                                  running until `wineserver -k`
 # The prefix is made on first use (about 15 s), once, even when several
 # tests start at the same moment.
 set -euo pipefail
@@ -24,5 +26,15 @@ if [ ! -f "$prefix/.quorvel-ready" ]; then
         touch "$prefix/.quorvel-ready"
     fi
     exec 9>&-
+fi
+if [ "${1:-}" = "--server" ]; then
+    # A wineserver ends 3 s after its last program and then stops the
+    # prefix's own processes (its desktop among them) for up to 4 s, taking no
+    # new programs; one that connects in the instant it begins to stop is let
+    # in and ends silently with the server. A server kept for a whole run of
+    # programs has no such moment. One still ending is waited for first; the
+    # new one runs in the background, its messages in a log beside the prefix.
+    wineserver -w
+    exec wineserver -p 2>>"$prefix-server.log"
 fi
 exec wine "$@"

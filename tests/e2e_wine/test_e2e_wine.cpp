@@ -21,6 +21,7 @@
 #include <QJsonObject>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -150,9 +151,14 @@ class WineEndToEnd : public ::testing::Test {
         xvfb_ = std::make_unique<Xvfb>();
         ASSERT_TRUE(xvfb_->Ready()) << "Xvfb did not start";
         x_ = std::make_unique<XTools>(xvfb_->Display());
-        // The first program makes the prefix (once) and starts Wine's own
-        // processes on this display, so the ones under test start at their
-        // usual pace. It also gives the grid of a view without a hand.
+        // The prefix (made once) and one wineserver for the whole test, so no
+        // program starts while a server ends (cmake/wine-run.sh says why).
+        const auto server = RunCommand({wineRun_, prefix_, "--server"}, Env({}), 180s);
+        ASSERT_EQ(server.exitCode, 0) << "no wineserver for " << prefix_ << ":\n"
+                                      << server.out << server.err;
+        // The first program starts Wine's own processes on this display, so
+        // the ones under test start at their usual pace. It also gives the
+        // grid of a view without a hand.
         const auto r = RunCommand(
             {wineRun_, prefix_, calcExe_, "--json", "--opponents", "1", "Ah", "Kd"}, Env({}), 180s);
         ASSERT_EQ(r.exitCode, 0) << "quorvel-calc.exe under Wine:\n" << r.out << r.err;
@@ -234,8 +240,10 @@ class WineEndToEnd : public ::testing::Test {
     }
 
     std::vector<std::string> Env(const std::vector<std::string>& extra) const {
+        // Wine's own error lines join the timeline: a program that Wine fails
+        // to start says why there.
         std::vector<std::string> add = {"DISPLAY=" + xvfb_->Display(), "LC_ALL=C.UTF-8",
-                                        "LANG=C.UTF-8"};
+                                        "LANG=C.UTF-8", "WINEDEBUG=-all,err+all"};
         add.insert(add.end(), extra.begin(), extra.end());
         return ChildEnvironment({"XAUTHORITY", "WAYLAND_DISPLAY", "QUORVEL_TRACE",
                                  "QUORVEL_QUIT_AFTER_MS", "LC_NUMERIC", "LANGUAGE", "WINEPREFIX",
@@ -253,16 +261,25 @@ class WineEndToEnd : public ::testing::Test {
     }
 
     // Starts a demo table and waits until its window is on screen; its X
-    // window, found by its title, goes to tableWindow_.
+    // window, found by its title, goes to tableWindow_. When it does not
+    // show, demoFailure_ says what became of it.
     Process* StartDemo(const std::string& name, const std::vector<std::string>& args) {
+        demoFailure_.clear();
+        const auto start = Clock::now();
         Process* demo = StartWine(name, demoExe_, args);
-        if (!demo) return nullptr;
+        if (!demo) {
+            demoFailure_ = name + " could not be started";
+            return nullptr;
+        }
         std::optional<Line> shown;
         PollUntil(Clock::now() + 60s, [&] {
             shown = Find(demo->Out(), "window: ", {});
             return shown || demo->Out().Closed();
         });
-        if (!shown) return nullptr;
+        if (!shown) {
+            demoFailure_ = name + " printed no window line; " + Fate(*demo, start);
+            return nullptr;
+        }
         // By its title: an EmpirePoker table runs in a second process, from its
         // copy. One table at a time is on screen; a new client may get the ids
         // of one that has gone.
@@ -278,7 +295,35 @@ class WineEndToEnd : public ::testing::Test {
             }
             return tableWindow_ != 0;
         });
+        if (!tableWindow_)
+            demoFailure_ = name +
+                           " printed its window line, but no viewable X window has its "
+                           "title; " +
+                           Fate(*demo, start);
         return tableWindow_ ? demo : nullptr;
+    }
+
+    // What became of a program started at `start`: still running or how it
+    // ended and when, and every line it wrote on each stream.
+    static std::string Fate(Process& p, Clock::time_point start) {
+        std::ostringstream out;
+        if (!p.Exited()) {
+            out << "still running after " << Ms(Clock::now() - start) << " ms";
+        } else {
+            const int status = p.ExitStatus();
+            out << "it ended " << Ms(*p.ExitedAt() - start) << " ms after its start, ";
+            if (WIFSIGNALED(status))
+                out << "killed by signal " << WTERMSIG(status);
+            else
+                out << "exit status " << WEXITSTATUS(status);
+        }
+        for (const auto& [stream, log] :
+             {std::pair{"standard output", &p.Out()}, std::pair{"standard error", &p.Err()}}) {
+            const auto lines = CleanLines(*log);
+            out << "\n" << stream << (lines.empty() ? ": (nothing)" : ":");
+            for (const auto& l : lines) out << "\n  " << l.text;
+        }
+        return out.str();
     }
 
     // Starts Quorvel with its trace and waits for its first view.
@@ -463,6 +508,7 @@ class WineEndToEnd : public ::testing::Test {
     std::vector<std::unique_ptr<Process>> procs_;
     Process* quorvel_ = nullptr;
     WindowId tableWindow_ = 0;
+    std::string demoFailure_;
     std::map<std::string, QJsonObject> calcCache_;
 };
 
@@ -471,7 +517,7 @@ class WineEndToEnd : public ::testing::Test {
 // what quorvel-calc.exe shows for those cards; the closed table is noticed.
 TEST_F(WineEndToEnd, FollowsFixedSeedHandsStageByStage) {
     Process* demo = StartDemo("demo", {"--seed", "4711", "--step-ms", "3000", "--hands", "3"});
-    ASSERT_TRUE(demo) << "the demo table did not show its window:\n" << Timeline(true);
+    ASSERT_TRUE(demo) << "the demo table did not show its window: " << demoFailure_;
     const WindowId table = tableWindow_;
     const auto before = x_->Info(table);
     ASSERT_TRUE(before);
@@ -536,7 +582,7 @@ TEST_F(WineEndToEnd, FollowsFixedSeedHandsStageByStage) {
 // on; it attaches to the next table, an EmpirePoker one, and follows it.
 TEST_F(WineEndToEnd, LostTableMidHandThenANewTableIsFound) {
     Process* party = StartDemo("party table", {"--seed", "99", "--step-ms", "3000"});
-    ASSERT_TRUE(party) << "the demo table did not show its window:\n" << Timeline(true);
+    ASSERT_TRUE(party) << "the demo table did not show its window: " << demoFailure_;
     Process* q = StartQuorvel();
     ASSERT_TRUE(q) << "Quorvel did not start";
     ASSERT_TRUE(CloseAbout()) << "the About dialog did not close on OK";
@@ -573,7 +619,7 @@ TEST_F(WineEndToEnd, LostTableMidHandThenANewTableIsFound) {
 
     Process* empire =
         StartDemo("empire table", {"--client", "empire", "--seed", "2024", "--step-ms", "3000"});
-    ASSERT_TRUE(empire) << "the EmpirePoker table did not show its window";
+    ASSERT_TRUE(empire) << "the EmpirePoker table did not show its window: " << demoFailure_;
     const auto attach2 = WaitFor(q->Err(), kAttached, lost->time, Clock::now() + 30s);
     ASSERT_TRUE(attach2) << "Quorvel did not attach to the new table";
 
@@ -607,7 +653,7 @@ TEST_F(WineEndToEnd, HandFirstSeenAtTheRiverIsNotPickedUp) {
     // this one while the river is still up.
     Process* demo = StartDemo(
         "demo", {"--start-at-river", "--seed", "31", "--step-ms", "6000", "--hands", "2"});
-    ASSERT_TRUE(demo) << "the demo table did not show its window";
+    ASSERT_TRUE(demo) << "the demo table did not show its window: " << demoFailure_;
     ASSERT_TRUE(CloseAbout()) << "the About dialog did not close on OK";
     const auto attach = WaitFor(q->Err(), kAttached, quorvelStart_, quorvelStart_ + 30s);
     ASSERT_TRUE(attach) << "Quorvel did not attach";
@@ -667,7 +713,7 @@ TEST_F(WineEndToEnd, HandFirstSeenAtTheRiverIsNotPickedUp) {
 // as the window shows it with the stage number added, and the table's end.
 TEST_F(WineEndToEnd, FollowPrintsEachStageAsTheWindowShowsIt) {
     Process* demo = StartDemo("demo", {"--seed", "4711", "--step-ms", "3000", "--hands", "3"});
-    ASSERT_TRUE(demo) << "the demo table did not show its window:\n" << Timeline(true);
+    ASSERT_TRUE(demo) << "the demo table did not show its window: " << demoFailure_;
     Process* f = StartWine("follow", calcExe_, {"--follow", "--opponents", "1"});
     ASSERT_TRUE(f);
     const auto first = WaitFor(f->Out(), "{", t0_, Clock::now() + 60s);
