@@ -109,6 +109,14 @@ class Desktop {
     // Moves and sizes the window so its outer rectangle becomes rect, without
     // changing its show state. False when the window cannot be placed.
     virtual bool SetWindowPlacement(WindowId window, const WindowRect& rect) = 0;
+    // The window's client area (without frame and title bar) in the
+    // coordinates of GetWindowPlacement; nothing for a vanished window.
+    virtual std::optional<WindowRect> ClientArea(WindowId window) {
+        return GetWindowPlacement(window);
+    }
+    // The part of the screen that windows may take (panels and taskbars left
+    // out) in the coordinates of GetWindowPlacement; nothing when unknown.
+    virtual std::optional<WindowRect> WorkArea() { return std::nullopt; }
 
     // A context on the window's pixels; empty once the window is gone.
     DeviceContext GetDC(WindowId window);

@@ -253,6 +253,29 @@ std::optional<WindowRect> Win32Desktop::GetWindowPlacement(WindowId window) {
     return WindowRect{normal.left, normal.top, normal.right, normal.bottom};
 }
 
+std::optional<WindowRect> Win32Desktop::ClientArea(WindowId window) {
+    const auto outer = GetWindowPlacement(window);
+    if (!outer) return std::nullopt;
+    // The client area's offset in the window, in screen pixels, which holds
+    // in the workspace coordinates of the placement too.
+    const HWND hwnd = ToHwnd(window);
+    RECT frame{}, client{};
+    POINT origin{0, 0};
+    if (!::GetWindowRect(hwnd, &frame) || !::GetClientRect(hwnd, &client) ||
+        !::ClientToScreen(hwnd, &origin))
+        return std::nullopt;
+    const int left = outer->left + (origin.x - frame.left);
+    const int top = outer->top + (origin.y - frame.top);
+    return WindowRect{left, top, left + client.right, top + client.bottom};
+}
+
+std::optional<WindowRect> Win32Desktop::WorkArea() {
+    // Workspace coordinates start at the work area's corner.
+    RECT work{};
+    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return std::nullopt;
+    return WindowRect{0, 0, work.right - work.left, work.bottom - work.top};
+}
+
 bool Win32Desktop::SetWindowPlacement(WindowId window, const WindowRect& rect) {
     if (window == kNoWindow || rect.Width() <= 0 || rect.Height() <= 0) return false;
     const HWND hwnd = ToHwnd(window);

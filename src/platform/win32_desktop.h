@@ -24,6 +24,8 @@ class Win32Desktop : public Desktop {
     std::string ProcessExePath(std::uint32_t pid) override;
     std::optional<WindowRect> GetWindowPlacement(WindowId window) override;
     bool SetWindowPlacement(WindowId window, const WindowRect& rect) override;
+    std::optional<WindowRect> ClientArea(WindowId window) override;
+    std::optional<WindowRect> WorkArea() override;
 
     // Window DCs, memory DCs and bitmaps this desktop holds now. Counted here
     // because GetGuiResources answers 0 under Wine.

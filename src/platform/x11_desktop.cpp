@@ -135,6 +135,7 @@ struct X11Desktop::Impl {
     Atom netMoveResizeWindow = None;
     Atom netSupported = None;
     Atom netSupportingWmCheck = None;
+    Atom netWorkarea = None;
     std::map<WindowId, ContextInfo> contexts;
 
     ~Impl() {
@@ -222,6 +223,7 @@ std::unique_ptr<X11Desktop> X11Desktop::Open(const char* displayName) {
     impl->netMoveResizeWindow = XInternAtom(display, "_NET_MOVERESIZE_WINDOW", False);
     impl->netSupported = XInternAtom(display, "_NET_SUPPORTED", False);
     impl->netSupportingWmCheck = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    impl->netWorkarea = XInternAtom(display, "_NET_WORKAREA", False);
     return std::unique_ptr<X11Desktop>(new X11Desktop(std::move(impl)));
 }
 
@@ -336,6 +338,39 @@ std::optional<WindowRect> X11Desktop::GetWindowPlacement(WindowId window) {
     rect.right = rootX + attributes.width + border + right;
     rect.bottom = rootY + attributes.height + border + bottom;
     return rect;
+}
+
+std::optional<WindowRect> X11Desktop::ClientArea(WindowId window) {
+    Impl& d = *impl_;
+    if (window == kNoWindow) return std::nullopt;
+    XWindowAttributes attributes{};
+    int rootX = 0, rootY = 0;
+    ErrorTrap trap(d.display);
+    Window child = None;
+    Status status = XGetWindowAttributes(d.display, window, &attributes);
+    Bool translated =
+        XTranslateCoordinates(d.display, window, d.root, 0, 0, &rootX, &rootY, &child);
+    if (!trap.Replied() || !status || !translated) return std::nullopt;
+    return WindowRect{rootX, rootY, rootX + attributes.width, rootY + attributes.height};
+}
+
+std::optional<WindowRect> X11Desktop::WorkArea() {
+    Impl& d = *impl_;
+    const int screen = DefaultScreen(d.display);
+    const WindowRect whole{0, 0, DisplayWidth(d.display, screen), DisplayHeight(d.display, screen)};
+    // A window manager names the part its panels leave free, per desktop; an
+    // area that does not lie on the screen is not trusted.
+    if (d.HasWindowManager()) {
+        if (auto area = d.GetProperty(d.root, d.netWorkarea, XA_CARDINAL, 4);
+            area && area->items.size() == 4) {
+            const long x = area->items[0], y = area->items[1];
+            const long w = area->items[2], h = area->items[3];
+            if (x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= whole.right && y + h <= whole.bottom)
+                return WindowRect{static_cast<int>(x), static_cast<int>(y), static_cast<int>(x + w),
+                                  static_cast<int>(y + h)};
+        }
+    }
+    return whole;
 }
 
 bool X11Desktop::SetWindowPlacement(WindowId window, const WindowRect& rect) {

@@ -22,6 +22,8 @@ class X11Desktop : public Desktop {
     std::string ProcessExePath(std::uint32_t pid) override;
     std::optional<WindowRect> GetWindowPlacement(WindowId window) override;
     bool SetWindowPlacement(WindowId window, const WindowRect& rect) override;
+    std::optional<WindowRect> ClientArea(WindowId window) override;
+    std::optional<WindowRect> WorkArea() override;
 
   protected:
     bool OpenContext(WindowId window) override;

@@ -649,6 +649,31 @@ TEST_F(Win32DesktopTest, PlacementRoundTripKeepsTheShowState) {
     }
 }
 
+// The client area lies inside the frame and title bar, in the placement's
+// coordinates; the work area starts at their origin.
+TEST_F(Win32DesktopTest, ClientAreaLiesInsideTheFrameAndTheWorkAreaStartsAtZero) {
+    TestWindow window(L"Hold'em $ framed", 300, 200, 180, 120);
+    window.Show(SW_SHOWNORMAL);
+    const HWND hwnd = window.hwnd();
+    RECT client{};
+    POINT origin{0, 0};
+    ASSERT_TRUE(GetClientRect(hwnd, &client) && ClientToScreen(hwnd, &origin));
+    const auto outer = desktop_->GetWindowPlacement(window.id());
+    const auto inner = desktop_->ClientArea(window.id());
+    ASSERT_TRUE(outer && inner);
+    const WindowRect frame = ScreenRect(hwnd);
+    const int left = outer->left + origin.x - frame.left, top = outer->top + origin.y - frame.top;
+    EXPECT_EQ(*inner, (WindowRect{left, top, left + client.right, top + client.bottom}));
+    EXPECT_GT(inner->top, outer->top) << "below the title bar";
+    EXPECT_LT(inner->right, outer->right + 1);
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    EXPECT_EQ(desktop_->WorkArea(),
+              (WindowRect{0, 0, work.right - work.left, work.bottom - work.top}));
+    window.Destroy();
+    EXPECT_FALSE(desktop_->ClientArea(window.id()));
+}
+
 TEST_F(Win32DesktopTest, PlacesAWindowOfAnotherProcess) {
     OtherProcessWindow other(9, 700, 500);
     const WindowRect target{4, 0, 4 + 250, 170};

@@ -225,6 +225,27 @@ TEST_F(X11DesktopTest, PlacementReadsAndSetsTheOuterRectangle) {
     EXPECT_FALSE(desktop_->SetWindowPlacement(window.id(), WindowRect{4, 0, 4, 120}));
 }
 
+// The client area leaves the decorations out; the work area is the screen
+// without a window manager to name a smaller one.
+TEST_F(X11DesktopTest, ClientAreaLeavesTheFrameOutAndTheWorkAreaIsTheScreen) {
+    TestWindow window(100, 50, RgbImage(200, 120, 0));
+    window.Map();
+    EXPECT_EQ(desktop_->ClientArea(window.id()), (WindowRect{100, 50, 300, 170}));
+    Display* display = window.display();
+    const long extents[4] = {4, 4, 20, 4};
+    XChangeProperty(display, window.id(), XInternAtom(display, "_NET_FRAME_EXTENTS", False),
+                    XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(extents), 4);
+    XSync(display, False);
+    EXPECT_EQ(desktop_->GetWindowPlacement(window.id()), (WindowRect{96, 30, 304, 174}));
+    EXPECT_EQ(desktop_->ClientArea(window.id()), (WindowRect{100, 50, 300, 170}));
+    const int screen = DefaultScreen(display);
+    EXPECT_EQ(desktop_->WorkArea(),
+              (WindowRect{0, 0, DisplayWidth(display, screen), DisplayHeight(display, screen)}));
+    window.Destroy();
+    EXPECT_FALSE(desktop_->ClientArea(window.id()));
+}
+
 // Any client can set _NET_FRAME_EXTENTS: values beyond the screen's size are
 // not decorations and must not reach the arithmetic of the placement.
 TEST_F(X11DesktopTest, FrameExtentsBeyondTheScreenAreIgnored) {

@@ -34,6 +34,9 @@ class FakeDesktop : public Desktop {
     void Draw(WindowId window, int x, int y, const RgbImage& picture);
     // Contexts handed out and not yet given back.
     int OpenContexts() const { return openContexts_; }
+    // The screen's free part; windows have no frames, so their client areas
+    // are their placements.
+    std::optional<WindowRect> workArea = WindowRect{0, 0, 1280, 1024};
 
     std::vector<WindowId> TopLevelWindows() override;
     bool IsWindowVisible(WindowId window) override;
@@ -44,6 +47,7 @@ class FakeDesktop : public Desktop {
     std::string ProcessExePath(std::uint32_t pid) override;
     std::optional<WindowRect> GetWindowPlacement(WindowId window) override;
     bool SetWindowPlacement(WindowId window, const WindowRect& rect) override;
+    std::optional<WindowRect> WorkArea() override { return workArea; }
 
   protected:
     bool OpenContext(WindowId window) override;
