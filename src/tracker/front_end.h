@@ -3,10 +3,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/desktop.h"
 
 namespace quorvel {
+
+// One of our boxes on screen and where it lies, in placement coordinates.
+struct OpenBox {
+    platform::WindowId window = platform::kNoWindow;
+    platform::WindowRect rect;
+};
 
 class TrackerFrontEnd {
   public:
@@ -30,6 +37,12 @@ class TrackerFrontEnd {
     virtual platform::WindowId MainWindow() { return platform::kNoWindow; }
     // Moves the window there when the desktop cannot place it.
     virtual void MoveMainWindow(int /*left*/, int /*top*/) {}
+
+    // The About box and message boxes open now: they must not cover the table.
+    virtual std::vector<OpenBox> OpenBoxes() { return {}; }
+    // Moves an open box so its top-left corner lies at (left, top), in
+    // placement coordinates.
+    virtual void MoveBox(platform::WindowId /*box*/, int /*left*/, int /*top*/) {}
 };
 
 } // namespace quorvel

@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "box_placement.h"
 #include "table/card_library.h"
 #include "trace.h"
 
@@ -43,6 +44,7 @@ void HandTracker::btnConnectClick() {
     Core.AddMemo("s= " + *title);
     Core.AddMemo("TN: " + Core.TableLabel);
     Core.Connected = true;
+    tableSeen_.reset();
     Reader.TableOwner = desktop_.WindowProcessId(Reader.TableWindow);
     const std::string exePath = Finder.FindWindowExePath(Reader.TableWindow);
     const std::string clientFolder = ClientFolderOf(exePath);
@@ -68,11 +70,15 @@ void HandTracker::btnConnectClick() {
         return;
     }
     frontEnd_.SetCardsTimer(true);
-    ArrangeWindows();
+    const auto [table, main] = ArrangeWindows();
+    if (table) PlaceBoxes(*table, main);
     frontEnd_.ShowTexts();
 }
 
 void HandTracker::CardsTimerTimer() {
+    // Even while an error box holds a pass: that box must not cover the
+    // table the user moved either.
+    WatchTableForBoxes();
     if (ended_ || Core.TickBusy) return;
     Core.TickBusy = true;
     try {
@@ -93,17 +99,73 @@ void HandTracker::CardsTimerTimer() {
     Core.TickBusy = false;
 }
 
-void HandTracker::ArrangeWindows() {
+HandTracker::Arrangement HandTracker::ArrangeWindows() {
     const auto table = desktop_.GetWindowPlacement(Reader.TableWindow);
-    if (!table) return;
+    if (!table) return {};
     const int w = table->Width(), h = table->Height();
-    desktop_.SetWindowPlacement(Reader.TableWindow, {4, 0, w + 4, h});
+    Arrangement to;
+    to.table = platform::WindowRect{4, 0, w + 4, h};
+    desktop_.SetWindowPlacement(Reader.TableWindow, *to.table);
     const platform::WindowId self = frontEnd_.MainWindow();
     const auto mine =
         self == platform::kNoWindow ? std::nullopt : desktop_.GetWindowPlacement(self);
-    if (!mine ||
-        !desktop_.SetWindowPlacement(self, {4, h + 1, 4 + mine->Width(), h + 1 + mine->Height()}))
-        frontEnd_.MoveMainWindow(4, h + 1);
+    if (mine) to.main = platform::WindowRect{4, h + 1, 4 + mine->Width(), h + 1 + mine->Height()};
+    if (!mine || !desktop_.SetWindowPlacement(self, *to.main)) frontEnd_.MoveMainWindow(4, h + 1);
+    tableSeen_ = to.table;
+    return to;
+}
+
+void HandTracker::WatchTableForBoxes() {
+    if (!Core.Connected || frontEnd_.OpenBoxes().empty()) return;
+    const auto now = desktop_.GetWindowPlacement(Reader.TableWindow);
+    if (!now || now == tableSeen_) return;
+    tableSeen_ = now;
+    KeepBoxesClear();
+}
+
+void HandTracker::KeepBoxesClear() {
+    if (!Core.Connected) return;
+    const auto table = desktop_.GetWindowPlacement(Reader.TableWindow);
+    if (!table) return;
+    const platform::WindowId self = frontEnd_.MainWindow();
+    PlaceBoxes(*table,
+               self == platform::kNoWindow ? std::nullopt : desktop_.GetWindowPlacement(self));
+}
+
+void HandTracker::PlaceBoxes(const platform::WindowRect& table,
+                             const std::optional<platform::WindowRect>& main) {
+    const std::vector<OpenBox> boxes = frontEnd_.OpenBoxes();
+    if (boxes.empty()) return;
+    const auto screen = desktop_.WorkArea();
+    const auto outer = desktop_.GetWindowPlacement(Reader.TableWindow);
+    const auto client = desktop_.ClientArea(Reader.TableWindow);
+    if (!screen || !outer || !client) return;
+
+    BoxSurroundings around;
+    around.screen = *screen;
+    around.table = table;
+    around.mainWindow = main;
+    // The card places are read in the client area, which may lie inside a frame.
+    const int left = table.left + (client->left - outer->left);
+    const int top = table.top + (client->top - outer->top);
+    const ClientProfile& p = Reader.Profile();
+    const auto place = [&](int x, int y) {
+        around.cardPlaces.push_back(
+            {left + x, top + y, left + x + p.StripWidth, top + y + p.StripHeight});
+    };
+    for (int seat = 1; seat <= 10; ++seat) {
+        place(p.SeatLeft[seat], p.SeatTop[seat]);
+        place(p.SeatLeft[seat] + p.SecondCardOffset, p.SeatTop[seat] + p.SecondCardDrop);
+    }
+    for (int card = 1; card <= 5; ++card) place(p.BoardCardLeft[card], p.BoardCardTop);
+
+    for (const OpenBox& box : boxes) {
+        const auto to = PlaceBoxClear(box.rect, around);
+        if (!to) continue;
+        Core.Log("box moved off the table to " + std::to_string(to->left) + ", " +
+                 std::to_string(to->top));
+        frontEnd_.MoveBox(box.window, to->left, to->top);
+    }
 }
 
 void HandTracker::Button10Click() {

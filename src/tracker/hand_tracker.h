@@ -4,6 +4,7 @@
 // lost table. Front ends drive it with their two timers and show its core.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "front_end.h"
@@ -43,9 +44,18 @@ class HandTracker {
     // Looks for a table window and attaches to it; a table whose card bitmaps
     // cannot be loaded ends the program through the front end.
     void btnConnectClick();
+    // Where ArrangeWindows put the table and the front end's window; a move
+    // may land after it returns.
+    struct Arrangement {
+        std::optional<platform::WindowRect> table, main;
+    };
     // The table to the top-left corner of the screen, the front end's window
     // right below it.
-    void ArrangeWindows();
+    Arrangement ArrangeWindows();
+    // Moves each of our open boxes that covers the attached table clear of
+    // it. Runs when the table is attached or moves; front ends call it when
+    // a box opens.
+    void KeepBoxesClear();
 
     // Hidden buttons of the card reader.
     void Button10Click(); // "GetPockets"
@@ -56,11 +66,20 @@ class HandTracker {
     bool Ended() const { return ended_; }
 
   private:
+    // A moved table takes our open boxes along: checked at each tick while
+    // a box is open.
+    void WatchTableForBoxes();
+    // Moves the open boxes off the table at this place, the main window at that.
+    void PlaceBoxes(const platform::WindowRect& table,
+                    const std::optional<platform::WindowRect>& main);
+
     platform::Desktop& desktop_;
     TrackerFrontEnd& frontEnd_;
     // The text of the last error shown, so that an error that lasts is shown once.
     std::string lastPassError_;
     bool ended_ = false;
+    // Where the attached table was put or last seen while a box was open.
+    std::optional<platform::WindowRect> tableSeen_;
 };
 
 } // namespace quorvel

@@ -35,6 +35,20 @@ struct RecordingFrontEnd : TrackerFrontEnd {
     void MoveMainWindow(int left, int top) override {
         calls.push_back("move " + std::to_string(left) + " " + std::to_string(top));
     }
+
+    // The front end's window on the desktop, when a test gives it one.
+    platform::WindowId mainWindow = platform::kNoWindow;
+    platform::WindowId MainWindow() override { return mainWindow; }
+
+    // Boxes a test has "opened"; a move is recorded as "box ID LEFT TOP".
+    std::vector<OpenBox> boxes;
+    std::vector<OpenBox> OpenBoxes() override { return boxes; }
+    void MoveBox(platform::WindowId id, int left, int top) override {
+        calls.push_back("box " + std::to_string(id) + " " + std::to_string(left) + " " +
+                        std::to_string(top));
+        for (OpenBox& b : boxes)
+            if (b.window == id) b.rect = {left, top, left + b.rect.Width(), top + b.rect.Height()};
+    }
 };
 
 } // namespace quorvel::testing

@@ -307,5 +307,57 @@ TEST_F(Tracking, MissingCardBitmapsEndTheProgramWithTheMessage) {
     EXPECT_TRUE(tracker_.Ended());
 }
 
+// The About box, centred on a 1280 x 1024 screen, and the calculator, when a
+// table is attached: the box moves off the table, below the calculator.
+class BoxesOffTheTable : public Tracking {
+  protected:
+    void SetUp() override {
+        Tracking::SetUp();
+        platform::FakeWindow calculator;
+        calculator.title = "Quorvel for PartyPoker and EmpirePoker";
+        calculator.placement = {300, 454, 980, 570};
+        calculator.pixels = platform::RgbImage(680, 116);
+        frontEnd_.mainWindow = desktop_.AddWindow(std::move(calculator));
+        frontEnd_.boxes = {{kBox, {437, 328, 842, 694}}};
+    }
+    static constexpr platform::WindowId kBox = 77;
+};
+
+TEST_F(BoxesOffTheTable, AnOpenBoxMovesOffTheTableItIsAttachedTo) {
+    Attach();
+    EXPECT_EQ(desktop_.GetWindowPlacement(frontEnd_.mainWindow),
+              (platform::WindowRect{4, 461, 684, 577}));
+    EXPECT_NE(std::find(frontEnd_.calls.begin(), frontEnd_.calls.end(), "box 77 4 578"),
+              frontEnd_.calls.end());
+    // The table is read as before.
+    table_.Deal("Ah Kd");
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(tracker_.Core.Stage, 2);
+}
+
+TEST_F(BoxesOffTheTable, TheBoxGoesAgainWhereAMovedTableLeavesRoom) {
+    Attach();
+    frontEnd_.calls.clear();
+    tracker_.CardsTimerTimer();
+    EXPECT_TRUE(frontEnd_.calls.empty()) << "nothing moved, nothing to do";
+    // The user drags the table over the box: the next tick moves the box above
+    // the table, the only place clear of it.
+    desktop_.SetWindowPlacement(table_.id, {300, 500, 1100, 960});
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(frontEnd_.calls, std::vector<std::string>{"box 77 300 133"});
+    // Even while an error box holds a pass.
+    tracker_.Core.TickBusy = true;
+    desktop_.SetWindowPlacement(table_.id, {4, 0, 804, 460});
+    tracker_.CardsTimerTimer();
+    EXPECT_EQ(frontEnd_.calls.back(), "box 77 4 578");
+    tracker_.Core.TickBusy = false;
+}
+
+TEST_F(BoxesOffTheTable, NoBoxMovesWithoutATable) {
+    tracker_.KeepBoxesClear();
+    tracker_.CardsTimerTimer();
+    for (const auto& call : frontEnd_.calls) EXPECT_NE(call.rfind("box", 0), 0u) << call;
+}
+
 } // namespace
 } // namespace quorvel
