@@ -427,8 +427,7 @@ class EndToEnd : public ::testing::Test {
         return text;
     }
 
-    // Closes Quorvel's About dialog with its OK button, as a user does: while it
-    // is up it covers seats 4 and 5 of the table at its arranged place.
+    // Closes Quorvel's About dialog with its OK button, as a user does.
     bool CloseAbout() const {
         std::optional<WindowId> about;
         PollUntil(Clock::now() + 10s, [&] {
@@ -639,6 +638,63 @@ TEST_F(EndToEnd, FollowsFixedSeedHandsStageByStage) {
         return (lost = FirstShowing(NoHand(kNotConnected), *gone - 100ms)).has_value();
     });
     EXPECT_TRUE(lost) << "the closed table was not noticed\n" << ViewsBetween(*gone, Clock::now());
+}
+
+// The About dialog is left open. Centred on the screen, it would cover seats 4
+// and 5 of the table at its arranged place: when Quorvel attaches, the dialog
+// moves off the table, below the calculator, and the player's cards at the
+// fifth seat are read while it stays up; every stage settles on what
+// quorvel-calc shows.
+TEST_F(EndToEnd, AboutDialogLeftOpenMovesOffTheTableAndTheFifthSeatIsRead) {
+    Process* demo =
+        StartDemo("demo", {"--seat", "5", "--seed", "4711", "--step-ms", "2000", "--hands", "3"});
+    ASSERT_TRUE(demo) << "the demo table did not show its window:\n" << Timeline();
+    const WindowId table = windows_[demo];
+    Process* q = StartQuorvel();
+    ASSERT_TRUE(q) << "Quorvel did not start:\n" << ErrText(q);
+    const auto attach = WaitFor(q->Err(), kAttached, quorvelStart_, quorvelStart_ + 10s);
+    ASSERT_TRUE(attach) << "Quorvel did not attach to the table within 10 s";
+    const auto main = x_->WindowOfSize(q->Pid(), kMainWidth, kMainHeight);
+    const auto about = x_->WindowOfSize(q->Pid(), kAboutWidth, kAboutHeight);
+    ASSERT_TRUE(main && about) << "Quorvel's window or About dialog not found on the display";
+
+    std::optional<WindowInfo> t, m, a;
+    const bool placed = PollUntil(attach->time + 2s, [&] {
+        t = x_->Info(table);
+        m = x_->Info(*main);
+        a = x_->Info(*about);
+        return t && m && a && t->x == 4 && t->y == 0 && a->x == m->x &&
+               a->y == m->y + m->height + 1;
+    });
+    ASSERT_TRUE(t && m && a);
+    EXPECT_TRUE(placed) << "table at (" << t->x << "," << t->y << ") " << t->width << "x"
+                        << t->height << ", calculator at (" << m->x << "," << m->y
+                        << "), About dialog at (" << a->x << "," << a->y << ")";
+    EXPECT_TRUE(a->viewable);
+
+    ASSERT_TRUE(demo->WaitExit(60s)) << "the demo table did not finish its hands";
+    std::map<std::string, int> judged;
+    StageWalk walk;
+    const auto stages = Stages(*demo);
+    while (const auto s = NextFollowedStage(*demo, walk, attach->time, Clock::now() + 5s)) {
+        const auto end = walk.next < stages.size() ? std::optional(stages[walk.next].time)
+                                                   : demo->Out().ClosedAt();
+        if (!end) continue;
+        EXPECT_TRUE(s->stage == "none" || s->text.find("seat: 5 ") != std::string::npos) << s->text;
+        const Expected e = ExpectFor(*s, s->stage != "pockets" || !CalculatedBefore(s->time));
+        const auto settled = ViewAt(*end - 150ms);
+        EXPECT_TRUE(settled && Shows(settled->json, e))
+            << "just before the demo moved on from the " << e.what << ", Quorvel showed\n  "
+            << (settled ? settled->text : "(no view)") << "\nexpected\n  "
+            << QJsonDocument(e.view).toJson(QJsonDocument::Compact).toStdString();
+        ++judged[s->stage];
+    }
+    for (const char* stage : {"pockets", "flop", "turn", "river"})
+        EXPECT_GE(judged[stage], 2) << stage << " stages judged";
+
+    const auto still = x_->Info(*about);
+    EXPECT_TRUE(still && still->viewable) << "the About dialog was closed";
+    EXPECT_TRUE(still && still->x == a->x && still->y == a->y) << "the dialog moved again";
 }
 
 // The table dies mid-hand: within about a second Quorvel says it is not

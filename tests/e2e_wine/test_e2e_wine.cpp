@@ -354,6 +354,15 @@ class WineEndToEnd : public ::testing::Test {
         });
     }
 
+    // The About dialog while it is on the display.
+    std::optional<WindowId> AboutDialog() const {
+        for (WindowId w : x_->WindowsOf(quorvel_->Pid())) {
+            const auto i = x_->Info(w);
+            if (i && i->viewable && x_->Caption(w).wmName == "About Quorvel") return w;
+        }
+        return std::nullopt;
+    }
+
     // Quorvel's main window: its viewable window that is not the About dialog.
     std::optional<WindowId> MainWindow() const {
         for (WindowId w : x_->WindowsOf(quorvel_->Pid())) {
@@ -576,6 +585,47 @@ TEST_F(WineEndToEnd, FollowsFixedSeedHandsStageByStage) {
     for (const char* stage : {"pockets", "flop", "turn", "river"})
         EXPECT_GE(judged.count(stage) ? judged.at(stage) : 0, 2) << stage << " stages judged";
     EXPECT_GE(judged.count("none") ? judged.at("none") : 0, 2) << "pauses judged";
+}
+
+// The About dialog is left open. Centred on the screen, it would cover seats 4
+// and 5 of the table at its arranged place: when Quorvel attaches, the dialog
+// moves off the table, below the calculator, and the player's cards at the
+// fifth seat are read while it stays up.
+TEST_F(WineEndToEnd, AboutDialogLeftOpenMovesOffTheTableAndTheFifthSeatIsRead) {
+    Process* demo =
+        StartDemo("demo", {"--seat", "5", "--seed", "4711", "--step-ms", "3000", "--hands", "3"});
+    ASSERT_TRUE(demo) << "the demo table did not show its window: " << demoFailure_;
+    const WindowId table = tableWindow_;
+    Process* q = StartQuorvel();
+    ASSERT_TRUE(q) << "Quorvel did not start";
+    const auto attach = WaitFor(q->Err(), kAttached, quorvelStart_, quorvelStart_ + 30s);
+    ASSERT_TRUE(attach) << "Quorvel did not attach to the table";
+
+    std::optional<WindowId> main, about;
+    std::optional<WindowInfo> t, m, a;
+    const bool placed = PollUntil(Clock::now() + 10s, [&] {
+        main = MainWindow();
+        about = AboutDialog();
+        t = x_->Info(table);
+        m = main ? x_->Info(*main) : std::nullopt;
+        a = about ? x_->Info(*about) : std::nullopt;
+        return t && m && a && t->x == 4 && t->y == 0 && a->x == m->x &&
+               a->y == m->y + m->height + 1;
+    });
+    ASSERT_TRUE(t && m && a) << "the table, Quorvel's window or its About dialog is missing";
+    EXPECT_TRUE(placed) << "table at (" << t->x << "," << t->y << ") " << t->width << "x"
+                        << t->height << ", calculator at (" << m->x << "," << m->y << ") "
+                        << m->width << "x" << m->height << ", About dialog at (" << a->x << ","
+                        << a->y << ")";
+
+    ASSERT_TRUE(demo->WaitExit(120s)) << "the demo table did not finish its hands";
+    for (const auto& s : Stages(*demo))
+        EXPECT_TRUE(s.stage == "none" || s.text.find("seat: 5 ") != std::string::npos) << s.text;
+    const auto judged = JudgeStages(*demo, attach->time, ViewsIn(q->Err(), "view: "), false);
+    for (const char* stage : {"pockets", "flop", "turn", "river"})
+        EXPECT_GE(judged.count(stage) ? judged.at(stage) : 0, 2) << stage << " stages judged";
+    const auto still = AboutDialog();
+    EXPECT_TRUE(still && *still == *about) << "the About dialog was closed";
 }
 
 // The table is killed mid-hand: Quorvel says it is not connected and goes

@@ -1,6 +1,7 @@
 // The window drives the hand-tracking loop with its timers and shows its
 // core: what the loop does is tested with the loop itself; here, that the
 // window's timers, screen and message boxes follow it.
+#include <QApplication>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -119,6 +120,27 @@ TEST_F(Tracking, ErrorInAPassIsShownOnceAndTrackingGoesOn) {
     form_->CardsTimerTimer();
     EXPECT_EQ(form_->Core().Stage, 2) << "the next pass works again";
     EXPECT_EQ(form_->Core().View.lblInfo, "Hand 11 of 169");
+}
+
+// The error box opens centred over the window; with the table moved there,
+// before the box is on screen it moves off the table, right of it (this
+// window is not on the in-memory desktop, so nothing is below it).
+TEST_F(Tracking, AnErrorBoxOverTheAttachedTableMovesOffIt) {
+    Attach();
+    ASSERT_TRUE(desktop_.SetWindowPlacement(table_.id, {100, 300, 900, 760}));
+    const auto table = desktop_.GetWindowPlacement(table_.id);
+    ASSERT_TRUE(table);
+    QRect shown;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* box = QApplication::activeModalWidget()) {
+            shown = box->frameGeometry();
+            box->close();
+        }
+    });
+    form_->ShowMessageBox(QStringLiteral("Bitmap sizes should be the same"));
+    ASSERT_FALSE(shown.isNull()) << "no box was shown";
+    EXPECT_EQ(shown.topLeft(), QPoint(table->right + 1, table->top));
+    EXPECT_FALSE(shown.intersects(QRect(table->left, table->top, table->Width(), table->Height())));
 }
 
 TEST_F(Tracking, MissingCardBitmapsEndTheProgramWithTheMessage) {

@@ -12,8 +12,22 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\n";
 }
 
+namespace {
+
+QtMessageHandler qtHandler = nullptr;
+
+// Qt's messages as Qt writes them, but for its note that a session without a
+// login has no XDG_RUNTIME_DIR, which every test run would otherwise print.
+void QuietRuntimeDirNote(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR not set"))) return;
+    qtHandler(type, context, text);
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    qtHandler = qInstallMessageHandler(QuietRuntimeDirNote);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     // Figures in expectations use the point.

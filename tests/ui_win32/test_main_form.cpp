@@ -278,6 +278,39 @@ TEST_F(TrackingTest, AttachStartsTheCardsTimerAndPlacesTheWindowBelowTheTable) {
     EXPECT_EQ(WindowText(form_->lblInfo->Handle()), L"Waiting for new hand");
 }
 
+// An error box over the attached table moves off it before it is on screen:
+// below the table here, the one place clear of it (this window is not on the
+// in-memory desktop, so nothing is below it).
+TEST_F(TrackingTest, AnErrorBoxOverTheAttachedTableMovesOffIt) {
+    Attach();
+    ASSERT_TRUE(desktop_.SetWindowPlacement(table_.id, {0, 0, 1280, 700}));
+    static RECT shown;
+    shown = RECT{};
+    SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR timer, DWORD) {
+        HWND box = nullptr;
+        EnumThreadWindows(
+            GetCurrentThreadId(),
+            [](HWND w, LPARAM found) {
+                wchar_t name[16] = {};
+                GetClassNameW(w, name, 16);
+                if (std::wstring(name) != L"#32770" || !IsWindowVisible(w)) return TRUE;
+                *reinterpret_cast<HWND*>(found) = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&box));
+        if (!box) return;
+        KillTimer(nullptr, timer);
+        GetWindowRect(box, &shown);
+        PostMessageW(box, WM_COMMAND, IDOK, 0);
+    });
+    form_->ShowMessageBox("Bitmap sizes should be the same");
+    RECT work{};
+    ASSERT_TRUE(SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0));
+    ASSERT_GT(shown.right, shown.left) << "no box was shown";
+    EXPECT_EQ(shown.left, work.left);
+    EXPECT_EQ(shown.top, work.top + 701);
+}
+
 TEST_F(TrackingTest, FollowsAHandStageByStage) {
     struct Step {
         const char* pockets;

@@ -101,6 +101,7 @@ void TAboutBoxFrm::FormShow() {
         move(area.center() - QPoint(kClientWidth / 2, kClientHeight / 2));
     }
     OKButton->setFocus(Qt::OtherFocusReason);
+    if (OnPlaced) OnPlaced();
 }
 
 void TAboutBoxFrm::showEvent(QShowEvent* event) {

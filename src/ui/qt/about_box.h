@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 
 class QLabel;
 class QPushButton;
@@ -32,6 +33,9 @@ class TAboutBoxFrm : public QDialog {
     // Sizes the frame to the dialog, centres it and gives OK the focus; runs at
     // every showing.
     void FormShow();
+    // Runs at every showing once the box is centred, before it is on screen:
+    // the main window moves it off a table it would cover.
+    std::function<void()> OnPlaced;
     // Homepage link: the homepage in the browser.
     void Label9Click();
     // E-mail link: a new message to the support address.

@@ -88,6 +88,10 @@ int main(int argc, char* argv[]) {
     MainForm->show();
     auto aboutBox = std::make_unique<TAboutBoxFrm>();
     AboutBoxFrm = aboutBox.get();
+    // The box opens centred; over a table the timers read, it moves clear.
+    AboutBoxFrm->OnPlaced = [] {
+        if (MainForm) MainForm->Tracker().KeepBoxesClear();
+    };
 
     bool quitRequested = false;
     if (const int ms = QuitAfterMs(); ms >= 0) {

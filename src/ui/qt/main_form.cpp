@@ -41,6 +41,27 @@ TLinkLabel* MakeLink(QWidget* parent, const char* text, QPoint pos) {
     return link;
 }
 
+// A message box that lets the main window move it off the table before it
+// is on screen: the size it shows at is known only then.
+class TMessageBox : public QMessageBox {
+  public:
+    using QMessageBox::QMessageBox;
+    std::function<void()> OnPlaced;
+
+  protected:
+    void showEvent(QShowEvent* event) override {
+        QMessageBox::showEvent(event);
+        if (OnPlaced) OnPlaced();
+    }
+};
+
+// Where a window of ours lies, in the desktop's placement coordinates: the
+// screen's, frame included.
+platform::WindowRect PlacementOf(const QWidget& w) {
+    const QRect r = w.frameGeometry();
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
 void SetText(QLabel* label, const std::string& text) {
     const QString value = QString::fromStdString(text);
     if (label->text() != value) label->setText(value);
@@ -86,9 +107,7 @@ TMainForm::TMainForm(platform::Desktop* desktop, QWidget* parent)
     seOpponents->setToolTip(QStringLiteral("Opponents"));
     connect(seOpponents, &QSpinBox::valueChanged, this, [this](int n) { seOpponentsChange(n); });
 
-    ShowPassError = [this](const QString& text) {
-        QMessageBox::critical(this, QStringLiteral("Quorvel"), text);
-    };
+    ShowPassError = [this](const QString& text) { ShowMessageBox(text); };
     ShowLibraryError = ShowPassError;
 
     tmrConnect = new QTimer(this);
@@ -156,6 +175,27 @@ platform::WindowId TMainForm::MainWindow() {
 
 void TMainForm::MoveMainWindow(int left, int top) {
     move(left, top);
+}
+
+void TMainForm::ShowMessageBox(const QString& text) {
+    TMessageBox box(QMessageBox::Critical, QStringLiteral("Quorvel"), text, QMessageBox::Ok, this);
+    box.OnPlaced = [this] { tracker_->KeepBoxesClear(); };
+    messageBox_ = &box;
+    box.exec();
+    messageBox_ = nullptr;
+}
+
+std::vector<OpenBox> TMainForm::OpenBoxes() {
+    std::vector<OpenBox> boxes;
+    for (QWidget* box : {static_cast<QWidget*>(AboutBoxFrm), messageBox_})
+        if (box && box->isVisible())
+            boxes.push_back({static_cast<platform::WindowId>(box->winId()), PlacementOf(*box)});
+    return boxes;
+}
+
+void TMainForm::MoveBox(platform::WindowId id, int left, int top) {
+    for (QWidget* box : {static_cast<QWidget*>(AboutBoxFrm), messageBox_})
+        if (box && static_cast<platform::WindowId>(box->winId()) == id) box->move(left, top);
 }
 
 void TMainForm::SyncView() {

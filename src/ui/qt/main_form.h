@@ -48,6 +48,8 @@ class TMainForm : public QWidget, private TrackerFrontEnd {
 
     // Shows an error that ended a pass; a message box unless a test replaces it.
     std::function<void(const QString& text)> ShowPassError;
+    // The error message box, modal; it does not cover an attached table.
+    void ShowMessageBox(const QString& text);
     // Shows the card library's failure before the program ends.
     std::function<void(const QString& text)> ShowLibraryError;
     // True once the card library failed and the window closed for good: the
@@ -96,6 +98,8 @@ class TMainForm : public QWidget, private TrackerFrontEnd {
     void Pause(int milliseconds) override;
     platform::WindowId MainWindow() override;
     void MoveMainWindow(int left, int top) override;
+    std::vector<OpenBox> OpenBoxes() override;
+    void MoveBox(platform::WindowId box, int left, int top) override;
 
     void ShowAboutBox();
 
@@ -107,6 +111,8 @@ class TMainForm : public QWidget, private TrackerFrontEnd {
     ViewTracer viewTracer_;
     bool centred_ = false;
     bool libraryFailed_ = false;
+    // The message box while it is open.
+    QWidget* messageBox_ = nullptr;
 };
 
 // The application's main window, made at start-up.

@@ -57,6 +57,7 @@ void TAboutBoxFrm::FormShow() {
                                        SIZE{Scale(kClientWidth, dpi_), Scale(kClientHeight, dpi_)});
     SetWindowPos(hwnd_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     SetFocus(OKButton);
+    if (OnPlaced) OnPlaced();
 }
 
 void TAboutBoxFrm::Label9Click() {

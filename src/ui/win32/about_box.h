@@ -48,6 +48,9 @@ class TAboutBoxFrm {
 
     // Runs once the dialog is up, before the user can act (tests look at it there).
     std::function<void(TAboutBoxFrm&)> OnShown;
+    // Runs at every showing once the dialog is centred, before it is on
+    // screen: the main window moves it off a table it would cover.
+    std::function<void()> OnPlaced;
 
     // The controls, while shown.
     std::unique_ptr<TLabel> lblProduct;

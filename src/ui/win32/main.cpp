@@ -83,6 +83,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     MainForm = &mainForm;
     TAboutBoxFrm aboutBox;
     AboutBoxFrm = &aboutBox;
+    // The box opens centred; over a table the timers read, it moves clear.
+    aboutBox.OnPlaced = [&mainForm] { mainForm.Tracker().KeepBoxesClear(); };
 
     AboutBoxFrm->ShowModal(mainForm.Handle());
     int result = 0;

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <string_view>
 
 #include "about_box.h"
 #include "equity.h"
@@ -36,6 +37,21 @@ void RegisterMainFormClass(HINSTANCE instance, WNDPROC windowProc) {
     (void)registered;
 }
 
+// Placement coordinates (the work area's) against the screen's.
+POINT WorkAreaOrigin() {
+    RECT work{};
+    if (!SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) return POINT{0, 0};
+    return POINT{work.left, work.top};
+}
+
+platform::WindowId IdOf(HWND window) {
+    return static_cast<platform::WindowId>(reinterpret_cast<std::uintptr_t>(window));
+}
+
+// The window that shows a message box, while it waits for the box to appear.
+thread_local TMainForm* boxShower = nullptr;
+thread_local HHOOK boxHook = nullptr;
+
 } // namespace
 
 TMainForm::TMainForm(platform::Desktop* desktop, bool visible, int opponents)
@@ -53,7 +69,7 @@ TMainForm::TMainForm(platform::Desktop* desktop, bool visible, int opponents)
     CreateControls();
     Layout();
 
-    ShowPassError = [this](const std::string& text) { ShowMessage(text); };
+    ShowPassError = [this](const std::string& text) { ShowMessageBox(text); };
     ShowLibraryError = ShowPassError;
 
     // Start-up: nothing reads the grid's selection; the current cell starts at
@@ -156,9 +172,55 @@ HWND TMainForm::MessageOwner() const {
     return hwnd_;
 }
 
-void TMainForm::ShowMessage(const std::string& text) {
+void TMainForm::ShowMessageBox(const std::string& text) {
     const std::wstring message = Widen(text);
+    // The box is placed once it is made and before it shows: a hook sees it
+    // being activated, and the tracker moves it off an attached table.
+    boxShower = this;
+    boxHook = SetWindowsHookExW(WH_CBT, &TMainForm::MessageBoxHook, nullptr, GetCurrentThreadId());
     MessageBoxW(MessageOwner(), message.c_str(), L"Quorvel", MB_OK | MB_ICONERROR);
+    if (boxHook) UnhookWindowsHookEx(boxHook);
+    boxHook = nullptr;
+    boxShower = nullptr;
+    messageBox_ = nullptr;
+}
+
+LRESULT CALLBACK TMainForm::MessageBoxHook(int code, WPARAM wParam, LPARAM lParam) {
+    const HHOOK hook = boxHook;
+    if (code == HCBT_ACTIVATE && boxShower) {
+        const HWND box = reinterpret_cast<HWND>(wParam);
+        wchar_t name[16] = {};
+        GetClassNameW(box, name, 16);
+        if (std::wstring_view(name) == L"#32770") {
+            TMainForm* self = boxShower;
+            boxShower = nullptr;
+            UnhookWindowsHookEx(hook);
+            boxHook = nullptr;
+            self->messageBox_ = box;
+            self->tracker_->KeepBoxesClear();
+        }
+    }
+    return CallNextHookEx(hook, code, wParam, lParam);
+}
+
+std::vector<OpenBox> TMainForm::OpenBoxes() {
+    std::vector<OpenBox> boxes;
+    const POINT origin = WorkAreaOrigin();
+    for (const HWND box : {AboutBoxFrm ? AboutBoxFrm->Handle() : nullptr, messageBox_}) {
+        RECT r{};
+        if (!box || !IsWindow(box) || !GetWindowRect(box, &r)) continue;
+        boxes.push_back({IdOf(box), platform::WindowRect{r.left - origin.x, r.top - origin.y,
+                                                         r.right - origin.x, r.bottom - origin.y}});
+    }
+    return boxes;
+}
+
+void TMainForm::MoveBox(platform::WindowId id, int left, int top) {
+    const POINT origin = WorkAreaOrigin();
+    for (const HWND box : {AboutBoxFrm ? AboutBoxFrm->Handle() : nullptr, messageBox_})
+        if (box && IdOf(box) == id)
+            SetWindowPos(box, nullptr, left + origin.x, top + origin.y, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TMainForm::ShowError(const std::string& text) {
@@ -190,7 +252,7 @@ void TMainForm::Pause(int milliseconds) {
 }
 
 platform::WindowId TMainForm::MainWindow() {
-    return static_cast<platform::WindowId>(reinterpret_cast<std::uintptr_t>(hwnd_));
+    return IdOf(hwnd_);
 }
 
 void TMainForm::MoveMainWindow(int left, int top) {

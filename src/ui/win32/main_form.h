@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "desktop.h"
 #include "label.h"
@@ -64,6 +65,8 @@ class TMainForm : private TrackerFrontEnd {
     std::function<void(const std::string& text)> ShowPassError;
     // Shows the card library's failure before the program ends.
     std::function<void(const std::string& text)> ShowLibraryError;
+    // The error message box, modal; it does not cover an attached table.
+    void ShowMessageBox(const std::string& text);
     // True once the card library failed and the window closed for good: the
     // program ends with status 1 when the last box is closed.
     bool LibraryFailed() const { return libraryFailed_; }
@@ -115,13 +118,16 @@ class TMainForm : private TrackerFrontEnd {
     void Pause(int milliseconds) override;
     platform::WindowId MainWindow() override;
     void MoveMainWindow(int left, int top) override;
+    std::vector<OpenBox> OpenBoxes() override;
+    void MoveBox(platform::WindowId box, int left, int top) override;
 
     template <typename T> friend LRESULT CALLBACK ObjectWindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT Dispatch(UINT message, WPARAM wParam, LPARAM lParam);
     void CreateControls();
     void Layout();
     void ShowAboutBox();
-    void ShowMessage(const std::string& text);
+    // Sees the message box being activated, before it shows.
+    static LRESULT CALLBACK MessageBoxHook(int code, WPARAM wParam, LPARAM lParam);
 
     HWND hwnd_ = nullptr;
     HWND edOpponents_ = nullptr;
@@ -137,6 +143,8 @@ class TMainForm : private TrackerFrontEnd {
     bool trace_ = false;
     ViewTracer viewTracer_;
     bool libraryFailed_ = false;
+    // The message box while it is open.
+    HWND messageBox_ = nullptr;
 };
 
 // The application's main window, made at start-up.
