@@ -1,13 +1,19 @@
 // Runs the quorvel-calc executable as a user would.
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
+#include <cctype>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -66,6 +72,105 @@ Result RunCalc(const std::string& args, const std::string& input = "",
     }
     return r;
 }
+
+// quorvel-calc on a terminal of its own, as a user at a console runs it.
+class Terminal {
+  public:
+    explicit Terminal(const std::string& args) {
+        winsize size{};
+        size.ws_row = 60;
+        size.ws_col = 132;
+        pid_ = forkpty(&master_, nullptr, nullptr, &size);
+        if (pid_ == 0) {
+            const std::string cmd = "LC_ALL=C QUORVEL_TRACE= exec " + CalcCommand() + " " + args;
+            execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Terminal() {
+        if (pid_ > 0 && !status_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        if (master_ >= 0) close(master_);
+    }
+    bool Started() const { return pid_ > 0; }
+    // What it wrote, as text: Wine's console moves the cursor over each blank
+    // ("ESC [ 1 C") and hides and shows it around each letter.
+    std::string Screen() const {
+        std::string text;
+        for (std::size_t i = 0; i < screen_.size(); ++i) {
+            if (screen_[i] == '\r') continue;
+            if (screen_[i] != '\x1b' || i + 1 >= screen_.size() || screen_[i + 1] != '[') {
+                text += screen_[i];
+                continue;
+            }
+            std::size_t end = i + 2;
+            while (end < screen_.size() && !std::isalpha(static_cast<unsigned char>(screen_[end])))
+                ++end;
+            if (end < screen_.size() && screen_[end] == 'C') {
+                const int n =
+                    end > i + 2 ? std::atoi(screen_.substr(i + 2, end - i - 2).c_str()) : 1;
+                text.append(static_cast<std::size_t>(n), ' ');
+            }
+            i = end;
+        }
+        return text;
+    }
+
+    // Reads until text appears (true), or the terminal closes or nothing comes
+    // for timeoutMs (false).
+    bool ReadUntil(const std::string& text, int timeoutMs) {
+        while (Screen().find(text) == std::string::npos)
+            if (!ReadSome(timeoutMs)) return false;
+        return true;
+    }
+    // True while the program runs.
+    bool Running() {
+        if (status_) return false;
+        int raw = 0;
+        if (waitpid(pid_, &raw, WNOHANG) != pid_) return true;
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return false;
+    }
+    // Its exit status once it has ended, with what it wrote; nothing if it
+    // still runs after timeoutMs. (A process it started may hold the terminal
+    // open longer.)
+    std::optional<int> Finish(int timeoutMs) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Running() && std::chrono::steady_clock::now() < deadline)
+            if (!ReadSome(100)) usleep(100000);
+        while (ReadSome(100)) {
+        }
+        return status_;
+    }
+    void Type(const std::string& keys) {
+        EXPECT_EQ(write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+    }
+
+  private:
+    bool ReadSome(int timeoutMs) {
+        if (closed_) return false;
+        pollfd p{master_, POLLIN, 0};
+        if (poll(&p, 1, timeoutMs) <= 0) return false;
+        char buffer[4096];
+        const ssize_t n = read(master_, buffer, sizeof buffer);
+        // EIO once the last process on the terminal has gone.
+        if (n <= 0) {
+            closed_ = true;
+            return false;
+        }
+        screen_.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+
+    pid_t pid_ = -1;
+    int master_ = -1;
+    std::string screen_;
+    bool closed_ = false;
+    std::optional<int> status_;
+};
 
 TEST(QuorvelCalc, JsonAtEachStage) {
     struct Case {
@@ -300,6 +405,42 @@ TEST(QuorvelCalc, FollowWithoutADisplayFailsAtOnce) {
         EXPECT_EQ(r.status, 2) << display;
         EXPECT_EQ(r.out, "") << display;
         EXPECT_NE(r.err.find("--follow needs a display"), std::string::npos) << r.err;
+    }
+}
+
+// Without cards on a console that is its own, as a double-click starts it on
+// Windows (and Wine starts it on a terminal), quorvel-calc.exe shows its usage
+// and waits for a key, or the console would close before anyone reads it. The
+// Linux program, and any run with cards, ends at once as from a pipe.
+TEST(QuorvelCalc, OnAConsoleOfItsOwnOnlyTheWindowsProgramWaitsForAKey) {
+    const bool windows = TestingAnotherBuild();
+    {
+        Terminal t("");
+        ASSERT_TRUE(t.Started());
+        if (windows) {
+            ASSERT_TRUE(t.ReadUntil("Press a key to close this window.", 120000)) << t.Screen();
+            EXPECT_NE(t.Screen().find("Usage: quorvel-calc [--turn]"), std::string::npos)
+                << t.Screen();
+            EXPECT_NE(t.Screen().find("quorvel-calc works in a command prompt"), std::string::npos)
+                << t.Screen();
+            EXPECT_EQ(t.Screen().find("no cards given"), std::string::npos) << t.Screen();
+            // Still there a while later: it waits rather than ends.
+            t.ReadUntil("(nothing more)", 2000);
+            EXPECT_TRUE(t.Running()) << "the console closed without a key:\n" << t.Screen();
+            t.Type("x");
+            EXPECT_EQ(t.Finish(60000), 0) << t.Screen();
+        } else {
+            EXPECT_EQ(t.Finish(60000), 2) << t.Screen();
+            EXPECT_NE(t.Screen().find("quorvel-calc: no cards given"), std::string::npos)
+                << t.Screen();
+            EXPECT_EQ(t.Screen().find("Press a key"), std::string::npos) << t.Screen();
+        }
+    }
+    for (const char* args : {"Ah Kd", "--help"}) {
+        Terminal t(args);
+        ASSERT_TRUE(t.Started());
+        EXPECT_EQ(t.Finish(120000), 0) << args << "\n" << t.Screen();
+        EXPECT_EQ(t.Screen().find("Press a key"), std::string::npos) << args << "\n" << t.Screen();
     }
 }
 

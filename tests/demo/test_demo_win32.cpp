@@ -157,20 +157,30 @@ class PipeReader {
     bool closed_ = false;
 };
 
+// How a table gets its standard handles: pipes read here, as a script or a
+// test gives them, or none, as Explorer starts a double-clicked program (and
+// as a prompt starts a windowed one).
+enum class Handles { Pipes, None };
+
 // quorvel-demo-table.exe (or a copy of it) running with args.
 class DemoTable {
   public:
     explicit DemoTable(const std::vector<std::string>& args,
-                       const std::wstring& exe = HostPath(QUORVEL_DEMO_TABLE)) {
+                       const std::wstring& exe = HostPath(QUORVEL_DEMO_TABLE),
+                       Handles handles = Handles::Pipes) {
         std::wstring command = L"\"" + exe + L"\"";
         for (const auto& arg : args) command += L" \"" + Widen(arg) + L"\"";
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
+        // Wine would hand a child its parent's handles unless told otherwise.
         startup.dwFlags = STARTF_USESTDHANDLES;
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-        startup.hStdOutput = out_.WriteEnd();
-        startup.hStdError = err_.WriteEnd();
-        started_ = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, TRUE, 0, nullptr,
+        const bool pipes = handles == Handles::Pipes;
+        if (pipes) {
+            startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+            startup.hStdOutput = out_.WriteEnd();
+            startup.hStdError = err_.WriteEnd();
+        }
+        started_ = CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, pipes, 0, nullptr,
                                   nullptr, &startup, &process_);
         EXPECT_TRUE(started_) << "cannot start " << Narrow(exe) << ": " << GetLastError();
         out_.Start();
@@ -506,8 +516,8 @@ TEST(DemoTableWindows, ArgumentsAndPathsReachTheMessagesAsUtf8) {
          1,
          "",
          "quorvel-demo-table: missing card file " + dir +
-             "PartyPoker\\Images\\Ac.bmp (draw the "
-             "deck with quorvel-deck " +
+             "PartyPoker\\Images\\Ac.bmp (the cards come with the Quorvel zip: keep its "
+             "PartyPoker and EmpirePoker folders beside quorvel-demo-table.exe in " +
              dir + ")\n"},
     };
     for (const Case& c : cases) {
@@ -521,6 +531,194 @@ TEST(DemoTableWindows, ArgumentsAndPathsReachTheMessagesAsUtf8) {
     DemoTable help({"--help"});
     EXPECT_EQ(help.Wait(30000), 0);
     EXPECT_EQ(help.Out().rfind("Usage: quorvel-demo-table [options]\n", 0), 0u) << help.Out();
+}
+
+// A copy of the table in a scratch folder without its deck.
+struct DecklessCopy {
+    explicit DecklessCopy(const std::wstring& name)
+        : folder(name), exe(folder.Path() / L"quorvel-demo-table.exe"),
+          dir(platform::Utf8FromPath(folder.Path()) + "\\") {
+        fs::copy_file(fs::path(HostPath(QUORVEL_DEMO_TABLE)), exe);
+    }
+    std::string MissingDeck() const {
+        return "missing card file " + dir +
+               "PartyPoker\\Images\\Ac.bmp (the cards come with the Quorvel zip: keep its "
+               "PartyPoker and EmpirePoker folders beside quorvel-demo-table.exe in " +
+               dir + ")";
+    }
+    ScratchFolder folder;
+    fs::path exe;
+    std::string dir;
+};
+
+// Explorer starts a double-clicked program by its PE header's subsystem: a
+// console program gets a console window of its own, a windowed one none.
+TEST(DemoTableWindows, IsAWindowedProgramSoADoubleClickOpensNoConsole) {
+    std::ifstream in(fs::path(HostPath(QUORVEL_DEMO_TABLE)), std::ios::binary);
+    IMAGE_DOS_HEADER dos{};
+    in.read(reinterpret_cast<char*>(&dos), sizeof dos);
+    ASSERT_EQ(dos.e_magic, IMAGE_DOS_SIGNATURE);
+    IMAGE_NT_HEADERS64 nt{};
+    in.seekg(dos.e_lfanew);
+    in.read(reinterpret_cast<char*>(&nt), sizeof nt);
+    ASSERT_TRUE(in);
+    ASSERT_EQ(nt.Signature, IMAGE_NT_SIGNATURE);
+    EXPECT_EQ(nt.OptionalHeader.Subsystem, IMAGE_SUBSYSTEM_WINDOWS_GUI);
+}
+
+// The visible message boxes of a process.
+std::vector<HWND> MessageBoxesOf(DWORD pid) {
+    struct Search {
+        DWORD pid;
+        std::vector<HWND> found;
+    } search{pid, {}};
+    EnumWindows(
+        [](HWND window, LPARAM param) -> BOOL {
+            auto& s = *reinterpret_cast<Search*>(param);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(window, &owner);
+            wchar_t name[16] = {};
+            GetClassNameW(window, name, 16);
+            if (owner == s.pid && IsWindowVisible(window) && std::wstring(name) == L"#32770")
+                s.found.push_back(window);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// Double-clicked, the table has no handles and no console: what it would have
+// written to either comes in a message box, and it ends once that is closed.
+TEST(DemoTableWindows, DoubleClickedItShowsItsMessagesInABox) {
+    DWORD ids[1];
+    if (GetConsoleProcessList(ids, 1) > 0)
+        GTEST_SKIP() << "this test runs in a console, which the table would write to";
+    const DecklessCopy copy(L"quorvel-demo-clicked");
+    struct Case {
+        std::vector<std::string> args;
+        std::wstring exe;
+        int status;
+        std::string text; // the box's text starts with it
+    };
+    const Case cases[] = {
+        {{"--seed", "1"}, copy.exe.wstring(), 1, copy.MissingDeck()},
+        {{"--client", "x"},
+         HostPath(QUORVEL_DEMO_TABLE),
+         2,
+         "--client wants party or empire, not \"x\" (see --help)"},
+        {{"--help"}, HostPath(QUORVEL_DEMO_TABLE), 0, "Usage: quorvel-demo-table [options]\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        DemoTable demo(c.args, c.exe, Handles::None);
+        std::vector<HWND> boxes;
+        for (int i = 0; i < 300 && boxes.empty() && demo.Wait(0) == -1; ++i) {
+            Sleep(100);
+            boxes = MessageBoxesOf(demo.Pid());
+        }
+        ASSERT_EQ(boxes.size(), 1u) << "no message box; exit status " << demo.Wait(0);
+        EXPECT_EQ(WindowTitle(boxes[0]), "Quorvel demo table");
+        wchar_t text[8192] = {};
+        // The text of a message box is its control 0xFFFF.
+        GetDlgItemTextW(boxes[0], 0xFFFF, text, 8192);
+        EXPECT_EQ(Narrow(text).rfind(c.text, 0), 0u) << Narrow(text);
+        EXPECT_EQ(demo.Wait(0), -1) << "ended before the box was closed";
+        PostMessageW(boxes[0], WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(demo.Wait(30000), c.status);
+    }
+}
+
+// This process as a command prompt: a console of its own, which the programs
+// it starts without handles share. Its standard handles come back at the end.
+class PromptConsole {
+  public:
+    PromptConsole() {
+        for (int i = 0; i < 3; ++i) saved_[i] = GetStdHandle(kWhich[i]);
+        FreeConsole();
+        ok_ = AllocConsole();
+        screen_ =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    }
+    ~PromptConsole() {
+        if (screen_ != INVALID_HANDLE_VALUE) CloseHandle(screen_);
+        FreeConsole();
+        for (int i = 0; i < 3; ++i) SetStdHandle(kWhich[i], saved_[i]);
+    }
+    bool Ok() const { return ok_ && screen_ != INVALID_HANDLE_VALUE; }
+    void Clear() {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(screen_, &info);
+        DWORD written = 0;
+        FillConsoleOutputCharacterW(screen_, L' ', info.dwSize.X * info.dwSize.Y, COORD{0, 0},
+                                    &written);
+        SetConsoleCursorPosition(screen_, COORD{0, 0});
+    }
+    // What the screen shows, each run of blanks (line ends included) as one.
+    std::string Text() const {
+        CONSOLE_SCREEN_BUFFER_INFO info{};
+        GetConsoleScreenBufferInfo(screen_, &info);
+        std::wstring cells(static_cast<std::size_t>(info.dwSize.X) * info.dwSize.Y, L' ');
+        DWORD read = 0;
+        ReadConsoleOutputCharacterW(screen_, cells.data(), static_cast<DWORD>(cells.size()),
+                                    COORD{0, 0}, &read);
+        cells.resize(read);
+        return Blanks(Narrow(cells));
+    }
+    static std::string Blanks(const std::string& text) {
+        std::string out;
+        for (const char ch : text) {
+            const bool blank = ch == ' ' || ch == '\n' || ch == '\r' || ch == '\0';
+            if (!blank)
+                out += ch;
+            else if (!out.empty() && out.back() != ' ')
+                out += ' ';
+        }
+        return out;
+    }
+
+  private:
+    static constexpr DWORD kWhich[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+    HANDLE saved_[3] = {};
+    HANDLE screen_ = INVALID_HANDLE_VALUE;
+    bool ok_ = false;
+};
+
+// Started from a prompt without redirection, a windowed program has no handles
+// of its own: the table writes its help, lines and errors to the prompt's
+// console, and shows no box.
+TEST(DemoTableWindows, FromAPromptItWritesToThatConsole) {
+    const DecklessCopy copy(L"quorvel-demo-prompt");
+    PromptConsole console;
+    ASSERT_TRUE(console.Ok()) << "no console: " << GetLastError();
+    struct Case {
+        std::vector<std::string> args;
+        std::wstring exe;
+        int status;
+        std::vector<std::string> shown;
+    };
+    const Case cases[] = {
+        {{"--help"}, HostPath(QUORVEL_DEMO_TABLE), 0, {"Usage: quorvel-demo-table [options]"}},
+        {{"--seed", "5", "--start-at-river", "--hands", "1", "--step-ms", "200"},
+         HostPath(QUORVEL_DEMO_TABLE),
+         0,
+         {"seed: 5", "window: 0x", "stage: river hand: 1 seat:", "stage: none hand: 1"}},
+        {{"--seed", "1"}, copy.exe.wstring(), 1, {"quorvel-demo-table: " + copy.MissingDeck()}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        console.Clear();
+        DemoTable demo(c.args, c.exe, Handles::None);
+        const int status = demo.Wait(60000);
+        const auto boxes = MessageBoxesOf(demo.Pid());
+        EXPECT_TRUE(boxes.empty()) << "a message box instead of the console";
+        EXPECT_EQ(status, c.status);
+        const std::string screen = console.Text();
+        for (const std::string& text : c.shown)
+            EXPECT_NE(screen.find(PromptConsole::Blanks(text)), std::string::npos)
+                << text << "\nnot in the console:\n"
+                << screen;
+    }
 }
 
 } // namespace

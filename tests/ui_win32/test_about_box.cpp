@@ -152,6 +152,7 @@ TEST_F(AboutBoxTest, TextsSitAtTheirPositionsWithTheirFontsAndColours) {
                 const LOGFONTW font = FontOf(label->Font());
                 EXPECT_EQ(font.lfHeight, -c.pixels);
                 EXPECT_EQ(font.lfWeight, c.bold ? FW_BOLD : FW_NORMAL);
+                EXPECT_EQ(font.lfQuality, CLEARTYPE_QUALITY);
                 const std::wstring face = DrawnFace(label->Font());
                 EXPECT_NE(std::find(c.faces.begin(), c.faces.end(), face), c.faces.end())
                     << Narrow(face);

@@ -161,6 +161,37 @@ TEST_F(GridPaintTest, TextsAreClippedToTheirCells) {
             << cell.x << "," << cell.y;
 }
 
+// The hand's label reaches into the grid's top edge, as in the Qt window,
+// where the grid lies over it. Repainted for a new hand, the label must not
+// cover the edge: the window shows the grid whole.
+TEST_F(GridPaintTest, TheWindowShowsTheGridWholeAfterTheHandsNameChanges) {
+    ShowWindow(form_.Handle(), SW_SHOWNOACTIVATE);
+    Capture(form_.Handle());
+    const RECT grid = ChildRect(sg_.Handle());
+    RECT hand = ChildRect(form_.lblHand->Handle()), overlap{};
+    ASSERT_TRUE(IntersectRect(&overlap, &hand, &grid)) << "nothing to show";
+    form_.Core().View.lblHand = "Full House";
+    form_.SyncView();
+    UpdateWindow(form_.lblHand->Handle());
+    const auto screen = CaptureAsItIs(form_.Handle());
+    const auto painted = Paint();
+    int differing = 0;
+    std::string first;
+    for (int y = 0; y < painted->Height(); ++y)
+        for (int x = 0; x < painted->Width(); ++x)
+            if (screen->Pixel(grid.left + x, grid.top + y) != painted->Pixel(x, y) &&
+                differing++ == 0)
+                first = " first at (" + std::to_string(grid.left + x) + ", " +
+                        std::to_string(grid.top + y) + ")";
+    EXPECT_EQ(differing, 0) << "pixels of the grid not on screen," << first;
+    // The sunken edge's top line runs the grid's whole width.
+    std::vector<int> gaps;
+    for (int x = grid.left; x < grid.right - 1; ++x)
+        if (screen->Pixel(x, grid.top) != GetSysColor(COLOR_BTNSHADOW)) gaps.push_back(x);
+    EXPECT_TRUE(gaps.empty()) << "the top edge at y " << grid.top << " is missing from x "
+                              << gaps.front() << " to " << gaps.back();
+}
+
 TEST_F(GridPaintTest, TheScreenShowsWhatPaintDraws) {
     form_.Core().View.Cells(5, 2) = "19.1";
     form_.SyncView();

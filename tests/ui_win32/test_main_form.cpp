@@ -95,6 +95,26 @@ TEST_F(MainFormTest, WindowIsAFixedWhiteStripWithoutMaximise) {
     EXPECT_EQ(screen->Pixel((ink->left + ink->right) / 2, info.top), RGB(255, 255, 255));
 }
 
+// Text is smoothed where the renderer can: the hand's name, 14 px bold, shows
+// greys between black ink and the white ground. (Wine keeps the 11 and 12 px
+// texts 1-bit: it follows the gasp table of Arial's stand-in, Liberation Sans,
+// which asks for no greys at those sizes.)
+TEST_F(MainFormTest, TheHandsNameIsDrawnSmoothedInBlack) {
+    TMainForm shown(&desktop_, true);
+    shown.Core().View.lblHand = "Full House";
+    shown.SyncView();
+    const auto screen = Capture(shown.Handle());
+    const RECT label = ChildRect(shown.lblHand->Handle());
+    int greys = 0;
+    for (int y = label.top; y < label.bottom; ++y)
+        for (int x = label.left; x < label.right; ++x) {
+            const COLORREF p = screen->Pixel(x, y);
+            greys += p != RGB(255, 255, 255) && p != RGB(0, 0, 0);
+        }
+    EXPECT_GT(greys, 10);
+    EXPECT_LE(DarkestPixelLevel(*screen, label), 48);
+}
+
 struct ControlLayout {
     const char* name;
     std::function<HWND(TMainForm&)> window;
@@ -140,6 +160,7 @@ TEST_F(MainFormTest, ControlsSitAtTheirPositionsWithTheirFonts) {
         const LOGFONTW font = FontOf(layout.font(*form_));
         EXPECT_EQ(font.lfHeight, -layout.pixels) << "character height, not cell height";
         EXPECT_EQ(font.lfWeight, layout.bold ? FW_BOLD : FW_NORMAL);
+        EXPECT_EQ(font.lfQuality, CLEARTYPE_QUALITY) << "smoothed as Windows' own texts";
         // Arial, or where it is missing (Wine) the face of its metrics.
         const std::wstring face = DrawnFace(layout.font(*form_));
         EXPECT_TRUE(face == L"Arial" || face == L"Liberation Sans") << Narrow(face);
@@ -160,25 +181,19 @@ TEST_F(MainFormTest, ControlsSitAtTheirPositionsWithTheirFonts) {
     EXPECT_EQ(form_->lblEquity->Alignment(), TextAlignment::Left);
     EXPECT_EQ(form_->lblEquity->Color(), RGB(0, 0, 0));
     EXPECT_FALSE(form_->lblEquity->OnClick) << "not a link";
-    // The edit box is made 36 x 15, below the grid; its up-down takes the right end of that,
-    // overlapping at most the box's border (Wine's comctl32 ends it 2 px short).
+    // The edit box and its up-down fill the 36 x 15 of the Qt window's spin box below the
+    // grid, the arrows its right 15 px as Qt's buttons, side by side: neither covers the other.
     const RECT edit = ChildRect(form_->OpponentsEdit()),
                arrows = ChildRect(form_->OpponentsUpDown());
     RECT both{};
     UnionRect(&both, &edit, &arrows);
-    EXPECT_EQ(both.left, 204);
-    EXPECT_EQ(both.top, 101);
-    EXPECT_EQ(both.bottom, 116);
-    EXPECT_GE(both.right, 236);
-    EXPECT_LE(both.right, 240);
-    EXPECT_EQ(arrows.right, both.right) << "the arrows on the right";
-    EXPECT_GE(arrows.left, edit.right - 2);
-    EXPECT_GT(arrows.left, edit.left + 8) << "room for the digit";
+    EXPECT_EQ(edit, (RECT{204, 101, 225, 116}));
+    EXPECT_EQ(arrows, (RECT{225, 101, 240, 116}));
     EXPECT_EQ(GetParent(form_->OpponentsUpDown()), form_->Handle());
     EXPECT_EQ(reinterpret_cast<HWND>(SendMessageW(form_->OpponentsUpDown(), UDM_GETBUDDY, 0, 0)),
               form_->OpponentsEdit());
     const LONG_PTR upDown = GetWindowLongPtrW(form_->OpponentsUpDown(), GWL_STYLE);
-    for (const LONG_PTR style : {UDS_SETBUDDYINT, UDS_ALIGNRIGHT, UDS_ARROWKEYS})
+    for (const LONG_PTR style : {UDS_SETBUDDYINT, UDS_ARROWKEYS})
         EXPECT_TRUE(upDown & style) << style;
     EXPECT_TRUE(GetWindowLongPtrW(form_->OpponentsEdit(), GWL_STYLE) & ES_READONLY);
     int low = 0, high = 0;
@@ -595,6 +610,34 @@ TEST_F(OpponentsTest, EachWayOfChangingTheCountRecountsTheFigure) {
     }
 }
 
+// A click goes to the control the system finds under the pointer: every pixel
+// of the arrows must be the up-down's, not the box's beside it, and count up in
+// the upper half and down in the lower, all the way across.
+TEST_F(MainFormTest, ClicksAnywhereOnTheArrowsChangeTheCount) {
+    TMainForm shown(&desktop_, true);
+    const HWND arrows = shown.OpponentsUpDown();
+    const RECT place = ChildRect(arrows);
+    auto under = [&](POINT at) {
+        ClientToScreen(shown.Handle(), &at);
+        return WindowFromPoint(at);
+    };
+    for (int y = place.top; y < place.bottom; ++y)
+        for (int x = place.left; x < place.right; ++x)
+            ASSERT_EQ(under(POINT{x, y}), arrows) << "at " << x << "," << y;
+    for (int x = place.left; x < place.right; ++x) {
+        for (const bool up : {true, false}) {
+            SCOPED_TRACE(std::to_string(x) + (up ? " upper" : " lower"));
+            shown.Core().SetOpponents(5);
+            POINT at{x, up ? place.top + 3 : place.bottom - 4};
+            ClientToScreen(shown.Handle(), &at);
+            const HWND target = WindowFromPoint(at);
+            ScreenToClient(target, &at);
+            Click(target, at);
+            EXPECT_EQ(shown.Core().Opponents, up ? 6 : 4);
+        }
+    }
+}
+
 TEST_F(MainFormTest, StartCountIsTheWindowsOrOne) {
     struct StartCase {
         int given;
@@ -625,11 +668,8 @@ TEST_F(MainFormTest, FigureIsDrawnInBlackFromItsLeftEdge) {
     // Wider than "Equity vs 1: -" would be: the percentage is drawn.
     EXPECT_GE(ink->right - ink->left,
               TextSize(shown.lblEquity->Font(), L"Equity vs 1: 50.0%").cx - 3);
-    bool black = false;
-    for (int y = ink->top; y < ink->bottom; ++y)
-        for (int x = ink->left; x < ink->right; ++x)
-            black = black || screen->Pixel(x, y) == RGB(0, 0, 0);
-    EXPECT_TRUE(black);
+    // Black ink: its darkest pixel is black, or nearly so where the text is smoothed.
+    EXPECT_LE(DarkestPixelLevel(*screen, *ink), 48);
     // The read-only edit box shows the count on the strip's white.
     const RECT edit = ChildRect(shown.OpponentsEdit());
     EXPECT_EQ(screen->Pixel(edit.right - 3, edit.top + 3), RGB(255, 255, 255));

@@ -90,10 +90,8 @@ class Canvas {
     const std::uint32_t* bits_ = nullptr;
 };
 
-// What a window shows on screen now, its client area read back from its surface.
-inline std::unique_ptr<Canvas> Capture(HWND window) {
-    RedrawWindow(window, nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+// A window's client area as the screen holds it, nothing redrawn first.
+inline std::unique_ptr<Canvas> CaptureAsItIs(HWND window) {
     RECT client{};
     GetClientRect(window, &client);
     auto canvas = std::make_unique<Canvas>(client.right, client.bottom, RGB(1, 2, 3));
@@ -101,6 +99,24 @@ inline std::unique_ptr<Canvas> Capture(HWND window) {
     BitBlt(canvas->Dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
     ReleaseDC(window, dc);
     return canvas;
+}
+
+// What a window shows on screen once it and its children are drawn afresh.
+inline std::unique_ptr<Canvas> Capture(HWND window) {
+    RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    return CaptureAsItIs(window);
+}
+
+// The brightest channel of the darkest pixel in area: 0 where something is pure black.
+inline int DarkestPixelLevel(const Canvas& canvas, const RECT& area) {
+    int darkest = 255;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const COLORREF p = canvas.Pixel(x, y);
+            darkest = std::min<int>(darkest, std::max({GetRValue(p), GetGValue(p), GetBValue(p)}));
+        }
+    return darkest;
 }
 
 // A child's rectangle in its parent's client pixels.

@@ -18,6 +18,7 @@
 #include <system_error>
 #include <vector>
 
+#include "deck_files.h"
 #include "platform/file_paths.h"
 
 namespace fs = std::filesystem;
@@ -75,7 +76,11 @@ fs::path EmpireDeck(const std::string& selfExe, std::string& error) {
     const fs::path deck = PathFromUtf8(folder) / "EmpirePoker" / "Images";
     std::error_code ec;
     if (fs::is_directory(deck, ec)) return deck;
+#ifdef _WIN32
+    error = "no deck at " + Utf8FromPath(deck) + " (" + MissingDeckAdvice(folder) + ")";
+#else
     error = "no deck at " + Utf8FromPath(deck) + " (draw one with quorvel-deck " + folder + ")";
+#endif
     return {};
 }
 

@@ -51,6 +51,16 @@ bool ReadCard(const std::string& path, const ClientProfile& client, RgbImage& im
 
 } // namespace
 
+std::string MissingDeckAdvice(const std::string& programFolder) {
+#ifdef _WIN32
+    return "the cards come with the Quorvel zip: keep its PartyPoker and EmpirePoker folders "
+           "beside quorvel-demo-table.exe in " +
+           programFolder;
+#else
+    return "draw the deck with quorvel-deck " + programFolder;
+#endif
+}
+
 const RgbImage& Deck::Face(const Card& card) const {
     if (fourColour && card.suit < 2) return alternative[card.suit * 13 + card.rank - 1];
     return faces[card.suit * 13 + card.rank - 1];

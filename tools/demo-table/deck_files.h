@@ -30,6 +30,11 @@ struct Deck {
 bool LoadDeck(const std::string& folder, const ClientProfile& client, Deck& deck,
               std::string& error);
 
+// What a user does about a missing or damaged deck beside the program in
+// programFolder: on Windows the folders come in the zip, elsewhere
+// quorvel-deck draws them.
+std::string MissingDeckAdvice(const std::string& programFolder);
+
 // A back of our own: dark red stripes, no white anywhere.
 RgbImage OwnBack(int width, int height);
 

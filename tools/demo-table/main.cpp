@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
     deck.fourColour = options.fourColour;
     std::string error;
     if (!LoadDeck(folder, client, deck, error))
-        return Fail(error + " (draw the deck with quorvel-deck " + FolderOf(self) + ")", 1);
+        return Fail(error + " (" + MissingDeckAdvice(FolderOf(self)) + ")", 1);
 
     const DealerSettings settings = DealerSettingsOf(options, std::random_device{}());
     Dealer dealer(settings);

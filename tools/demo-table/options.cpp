@@ -29,8 +29,10 @@ Options:
 
 #ifdef _WIN32
 constexpr const char* kOutputHelp = R"(
-Output: one line on stdout, flushed, whenever the table shows something new,
-printed once the screen holds the new picture:
+Output: one line, whenever the table shows something new, once the screen
+holds the new picture: to standard output when it is redirected (a pipe or a
+file), else to the console of the command prompt it was started from.
+Double-clicked it writes no lines, and shows its errors in a message box.
   seed: 1234                  first, the seed of the deals (give it to --seed)
   window: 0x2a00b4            the window handle, once the table is on screen
   stage: none hand: 0         no face-up cards at any seat (before and between hands)
@@ -43,7 +45,7 @@ seat is the player's seat (face-up cards), backs the other seats holding cards
 quorvel-calc reads them.
 
 The cards are read from PartyPoker\Images (EmpirePoker\Images with
---client empire) next to this program, as drawn by quorvel-deck.
+--client empire) next to this program, as they come in the Quorvel zip.
 )";
 #else
 constexpr const char* kOutputHelp = R"(

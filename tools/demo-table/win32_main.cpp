@@ -1,9 +1,12 @@
 // quorvel-demo-table on Windows: the same table, deals and output as the Qt
-// front end (main.cpp), in a native window. Each stage line is flushed once
+// front end (main.cpp), in a native window. Each stage line is written once
 // the screen holds the new picture; "window:" gives the HWND.
-#include <fcntl.h>
-#include <io.h>
-
+//
+// A windowed program, so that a double-click opens no console. Its lines and
+// messages go to the standard handles its starter gave it (a pipe or a file;
+// under Wine the Unix descriptors), else to the console of the prompt it was
+// started from. With neither, as after a double-click, the lines go nowhere
+// and the messages come in a message box.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -26,28 +29,60 @@ using namespace quorvel::demo;
 using quorvel::Narrow;
 using quorvel::Widen;
 
-// UTF-8 text to a stream: as UTF-16 to a console, which would show UTF-8
-// bytes in its code page, else as it is.
-void Write(FILE* stream, DWORD which, const std::string& text) {
+// A standard handle its starter redirected. Started from a prompt, a windowed
+// program may hold the prompt's console handles, which are not its own.
+HANDLE Redirected(DWORD which) {
     const HANDLE handle = GetStdHandle(which);
-    DWORD mode = 0;
-    if (handle && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
-        std::fflush(stream);
+    if (!handle || handle == INVALID_HANDLE_VALUE) return nullptr;
+    SetLastError(NO_ERROR);
+    if (GetFileType(handle) == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return nullptr;
+    return handle;
+}
+
+// The console of the process that started this one, or null.
+HANDLE StartersConsole() {
+    static const HANDLE console = [] {
+        // Fails when already attached (Wine hands a console on to windowed
+        // children); its screen opens all the same then.
+        AttachConsole(ATTACH_PARENT_PROCESS);
+        const HANDLE screen =
+            CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        return screen == INVALID_HANDLE_VALUE ? nullptr : screen;
+    }();
+    return console;
+}
+
+// UTF-8 text to standard output or error, else to the starter's console:
+// as UTF-16 to a console, which would show UTF-8 bytes in its code page, else
+// as it is. False when there is nowhere to write.
+bool Write(DWORD which, const std::string& text) {
+    HANDLE handle = Redirected(which);
+    if (!handle) handle = StartersConsole();
+    if (!handle) return false;
+    DWORD mode = 0, written = 0;
+    if (GetConsoleMode(handle, &mode)) {
         const std::wstring wide = Widen(text);
-        DWORD written = 0;
         WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
-        return;
+    } else {
+        WriteFile(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
     }
-    std::fputs(text.c_str(), stream);
-    std::fflush(stream);
+    return true;
+}
+
+void Box(const std::string& text, UINT icon) {
+    MessageBoxW(nullptr, Widen(text).c_str(), L"Quorvel demo table", MB_OK | icon);
 }
 
 void Say(const std::string& line) {
-    Write(stdout, STD_OUTPUT_HANDLE, line + "\n");
+    Write(STD_OUTPUT_HANDLE, line + "\n");
 }
 
+// An error (code > 0) or a warning (0); in a message box when there is no
+// console or file to take it.
 int Fail(const std::string& message, int code) {
-    Write(stderr, STD_ERROR_HANDLE, "quorvel-demo-table: " + message + "\n");
+    if (!Write(STD_ERROR_HANDLE, "quorvel-demo-table: " + message + "\n"))
+        Box(message, code ? MB_ICONERROR : MB_ICONWARNING);
     return code;
 }
 
@@ -71,16 +106,13 @@ std::string WindowLine(HWND window) {
 
 } // namespace
 
-int main() {
-    // Lines end in "\n" alone, as on Linux: one parser reads both tables.
-    _setmode(_fileno(stdout), _O_BINARY);
-    _setmode(_fileno(stderr), _O_BINARY);
-
+// Lines end in "\n" alone, as on Linux: one parser reads both tables.
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     Options options;
     std::string message;
     switch (ParseOptions(Arguments(), options, message)) {
     case ParseResult::Help:
-        Write(stdout, STD_OUTPUT_HANDLE, message);
+        if (!Write(STD_OUTPUT_HANDLE, message)) Box(message, MB_ICONINFORMATION);
         return 0;
     case ParseResult::Error:
         return Fail(message + " (see --help)", 2);
@@ -93,6 +125,8 @@ int main() {
     if (options.clientKind == kEmpirePoker && !PathNamesEmpire(self)) {
         if (std::getenv(kReexecVariable))
             return Fail("the copy at " + self + " is not in an EmpirePoker folder", 1);
+        // The copy writes to the console this process writes to.
+        if (!Redirected(STD_OUTPUT_HANDLE)) StartersConsole();
         std::string error;
         const int status = RunFromEmpireCopy(self, error);
         return status < 0 ? Fail(error, 1) : status;
@@ -108,7 +142,7 @@ int main() {
     deck.fourColour = options.fourColour;
     std::string error;
     if (!LoadDeck(folder, client, deck, error))
-        return Fail(error + " (draw the deck with quorvel-deck " + FolderOf(self) + ")", 1);
+        return Fail(error + " (" + MissingDeckAdvice(FolderOf(self)) + ")", 1);
 
     const DealerSettings settings = DealerSettingsOf(options, std::random_device{}());
     Dealer dealer(settings);

@@ -24,6 +24,7 @@
 #endif
 
 #include "cards.h"
+#include "console_start.h"
 #include "evaluator.h"
 #include "follow.h"
 #include "main_core.h"
@@ -316,6 +317,36 @@ UINT gConsoleCodePage = 0;
 void RestoreConsoleCodePage() {
     SetConsoleOutputCP(gConsoleCodePage);
 }
+
+ConsoleStart StartOf(int argc) {
+    DWORD ids[2];
+    DWORD mode = 0;
+    ConsoleStart start;
+    // The full count, even when more than the list holds.
+    start.consoleProcesses = static_cast<int>(GetConsoleProcessList(ids, 2));
+    start.arguments = argc - 1;
+    start.inputIsConsole = GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+    start.outputIsConsole = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) != 0;
+    return start;
+}
+
+// Double-clicked: the usage stays up until a key is pressed, as the console
+// closes with the program.
+int ShowUsageUntilAKey() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    // Only keys pressed once the text is up count.
+    FlushConsoleInputBuffer(input);
+    std::cout << kUsage
+              << "\nquorvel-calc works in a command prompt: open one in this folder and give it "
+                 "the cards,\nfor example  quorvel-calc Ah Kd 7c 8s 9h\n\nPress a key to close "
+                 "this window.\n"
+              << std::flush;
+    INPUT_RECORD record;
+    DWORD read = 0;
+    while (ReadConsoleInputW(input, &record, 1, &read) && read == 1)
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) break;
+    return 0;
+}
 #endif
 
 } // namespace
@@ -326,6 +357,7 @@ int main(int argc, char** argv) {
     if ((gConsoleCodePage = GetConsoleOutputCP()) != 0 && gConsoleCodePage != CP_UTF8 &&
         SetConsoleOutputCP(CP_UTF8))
         std::atexit(RestoreConsoleCodePage);
+    if (ShowsUsageAndWaits(StartOf(argc))) return ShowUsageUntilAKey();
 #endif
     bool turnTable = false, json = false, eval = false, follow = false;
     int opponents = 0;

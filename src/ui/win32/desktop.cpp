@@ -102,9 +102,12 @@ std::wstring InstalledFace(std::wstring_view face) {
 UniqueFont PixelFont(std::wstring_view face, int pixels, bool bold, int dpi) {
     const std::wstring installed = InstalledFace(face);
     // A negative height asks for the character height rather than the cell's.
+    // ClearType, as Windows draws its own programs' text out of the box: the
+    // default quality follows a system setting that Wine leaves off, and gives
+    // 1-bit glyphs at these sizes.
     return UniqueFont(CreateFontW(-Scale(pixels, dpi), 0, 0, 0, bold ? FW_BOLD : FW_NORMAL, FALSE,
                                   FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS,
+                                  CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, VARIABLE_PITCH | FF_SWISS,
                                   installed.c_str()));
 }
 

@@ -33,10 +33,10 @@ struct GdiObjectDeleter {
 };
 using UniqueFont = std::unique_ptr<std::remove_pointer_t<HFONT>, GdiObjectDeleter>;
 
-// A font whose characters (the em, not the cell) are pixels high at 96 DPI.
-// A face that is not installed, as under Wine, is replaced by one of close
-// metrics: Liberation Sans for Arial, MS Sans Serif and Tahoma, DejaVu Sans for
-// Verdana.
+// A font whose characters (the em, not the cell) are pixels high at 96 DPI,
+// drawn with ClearType smoothing. A face that is not installed, as under Wine,
+// is replaced by one of close metrics: Liberation Sans for Arial, MS Sans Serif
+// and Tahoma, DejaVu Sans for Verdana.
 UniqueFont PixelFont(std::wstring_view face, int pixels, bool bold, int dpi);
 // The installed face that PixelFont uses for face.
 std::wstring InstalledFace(std::wstring_view face);

@@ -27,8 +27,10 @@ TLabel::TLabel(HWND parent, std::wstring_view text, TextAlignment alignment, COL
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     RegisterLabelClass(instance, &ObjectWindowProc<TLabel>);
     const std::wstring caption(text);
-    CreateWindowExW(0, kClassName, caption.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 0, 0, parent,
-                    nullptr, instance, this);
+    // Its white ground never covers a sibling stacked above it (the grid's
+    // top edge runs through the hand's label).
+    CreateWindowExW(0, kClassName, caption.c_str(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0,
+                    0, 0, parent, nullptr, instance, this);
 }
 
 TLabel::~TLabel() {

@@ -103,6 +103,9 @@ void TMainForm::CreateControls() {
     lblHand = std::make_unique<TLabel>(hwnd_, L"", TextAlignment::Left);
     lblInfo = std::make_unique<TLabel>(hwnd_, L"", TextAlignment::Center);
     sg = std::make_unique<TResultsGrid>(hwnd_);
+    // Over the labels, as in the Qt window: the hand's label reaches into the
+    // grid's top edge. A new child goes below the ones before it.
+    SetWindowPos(sg->Handle(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     sg->OnDrawCell = [this](HDC dc, int col, int row, const RECT& rect) {
         sgDrawCell(dc, col, row, rect);
     };
@@ -121,9 +124,9 @@ void TMainForm::CreateControls() {
         0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_READONLY | ES_NUMBER, 0, 0, 0, 0,
         hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOpponentsEditId)), instance, nullptr);
     udOpponents_ = CreateWindowExW(
-        0, UPDOWN_CLASSW, nullptr,
-        WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 0, 0, hwnd_,
-        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOpponentsUpDownId)), instance, nullptr);
+        0, UPDOWN_CLASSW, nullptr, WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ARROWKEYS, 0, 0, 0,
+        0, hwnd_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kOpponentsUpDownId)), instance,
+        nullptr);
     SendMessageW(udOpponents_, UDM_SETRANGE32, 1, kMaxOpponents);
 }
 
@@ -149,10 +152,13 @@ void TMainForm::Layout() {
     lblEquity->SetFont(linkFont_.get());
     lblEquity->SetBounds(s(80), s(101), s(120), link.bottom);
     SendMessageW(edOpponents_, WM_SETFONT, reinterpret_cast<WPARAM>(linkFont_.get()), TRUE);
-    SetWindowPos(edOpponents_, nullptr, s(204), s(101), s(36), s(15),
+    // The box and its arrows side by side in the 36 x 15 of the Qt spin box,
+    // its arrows the right 15. Placed here, not by UDS_ALIGNRIGHT: that laps
+    // the arrows over the box's border, and the box took the clicks there.
+    SetWindowPos(edOpponents_, nullptr, s(204), s(101), s(36) - s(15), s(15),
                  SWP_NOZORDER | SWP_NOACTIVATE);
-    // Buddied again after each move: the up-down takes its room from the
-    // edit box's right end.
+    SetWindowPos(udOpponents_, nullptr, s(204) + s(36) - s(15), s(101), s(15), s(15),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
     SendMessageW(udOpponents_, UDM_SETBUDDY, reinterpret_cast<WPARAM>(edOpponents_), 0);
     const SIZE outer = OuterSize(s(kClientWidth), s(kClientHeight), kStyle, 0, dpi_);
     SetWindowPos(hwnd_, nullptr, 0, 0, outer.cx, outer.cy,
