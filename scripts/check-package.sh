@@ -59,8 +59,8 @@ done
 bin=$(awk '$3 ~ /^usr\/bin\/./ { print $3 }' "$work/list" | sort | tr '\n' ' ')
 [ "$bin" = "usr/bin/quorvel usr/bin/quorvel-calc usr/bin/quorvel-deck usr/bin/quorvel-demo-table " ] ||
     fail "usr/bin holds: $bin"
-# Each client's deck lies beside the demo table: the same card files as the
-# build draws, read-only for all but root.
+# Each client's deck (78 cards and a back) lies beside the demo table,
+# readable by all, writable by root alone.
 for client in PartyPoker EmpirePoker; do
     cards=$(awk -v d="usr/lib/quorvel/$client/Images/" \
         'index($3, d) == 1 && $3 ~ /\.bmp$/ && $1 == "-rw-r--r--" { n++ } END { print n + 0 }' "$work/list")
