@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what Quorvel needs to build, test and run on Debian 12.
-#   install-deps.sh             Linux build, tests and demo
+#   install-deps.sh             Linux build, tests, demo and the Debian package
 #   install-deps.sh --windows   also the Windows cross compiler and Wine (its tests)
 #   install-deps.sh --cross     only what builds the Windows programs
 set -euo pipefail
@@ -15,6 +15,7 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth x11-utils xdotool imagemagick
     fonts-liberation fonts-dejavu-core fontconfig locales
+    dpkg-dev lintian file
 )
 case "${1:-}" in
 --windows) packages+=(g++-mingw-w64-x86-64 wine wine64) ;;

@@ -1,6 +1,7 @@
 // The main window as the user sees it: start-up texts, layout, refreshes,
 // grid clicks and the Help and About links.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
+#include <utility>
 
 #include "ui_test_helpers.h"
 
@@ -420,6 +422,39 @@ TEST_F(MainFormTest, HelpOpensThePageAtItsMainAnchor) {
     form->HelpFile = dir.filePath("missing.html");
     form->Label4Click();
     EXPECT_EQ(recorder.opened.size(), 1u);
+}
+
+// The page beside the program wins (the build tree, the Windows folder); an
+// installed quorvel in /usr/bin finds it in the data folder instead.
+TEST(HelpPage, FoundBesideTheProgramElseInTheDataFolder) {
+    struct Case {
+        bool beside, installed;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {true, true, "bin"},
+        {true, false, "bin"},
+        {false, true, "share/quorvel"},
+        {false, false, "bin"},
+    };
+    for (const Case& c : cases) {
+        QTemporaryDir root;
+        ASSERT_TRUE(root.isValid());
+        const QString bin = root.filePath("bin");
+        const QString data = root.filePath("share/quorvel");
+        ASSERT_TRUE(QDir().mkpath(bin) && QDir().mkpath(data));
+        const std::pair<bool, QString> pages[] = {{c.beside, bin}, {c.installed, data}};
+        for (const auto& [present, folder] : pages) {
+            QFile page(folder + "/QVL-EMPIRE.html");
+            if (present) {
+                ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+            }
+        }
+        const QString expected =
+            root.filePath(QString::fromLatin1(c.expected) + "/QVL-EMPIRE.html");
+        EXPECT_EQ(TMainForm::FindHelpFile(bin, data).toStdString(), expected.toStdString())
+            << "beside " << c.beside << ", installed " << c.installed;
+    }
 }
 
 TEST(HelpPage, ShippedBesideTheProgramWithTheMainAnchor) {

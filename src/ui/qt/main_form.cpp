@@ -120,8 +120,8 @@ TMainForm::TMainForm(platform::Desktop* desktop, QWidget* parent)
     // Start-up: nothing reads the grid's selection; the current cell starts at
     // the first body cell.
     sg->SetCurrentCell(TResultsGrid::FixedCols, TResultsGrid::FixedRows);
-    HelpFile = QCoreApplication::applicationDirPath() + QLatin1Char('/') +
-               QString::fromLatin1(kHelpFileName);
+    HelpFile =
+        FindHelpFile(QCoreApplication::applicationDirPath(), QStringLiteral(QUORVEL_DATA_DIR));
     tracker_ = std::make_unique<HandTracker>(*desktop, static_cast<TrackerFrontEnd&>(*this));
     // The window counts one opponent until the user picks more.
     tracker_->Core.Opponents = 1;
@@ -242,6 +242,16 @@ void TMainForm::seOpponentsChange(int n) {
 
 void TMainForm::sgClick() {
     Core().btnChanceSelectorClick();
+}
+
+QString TMainForm::FindHelpFile(const QString& programDir, const QString& dataDir) {
+    const QString name = QString::fromLatin1(kHelpFileName);
+    const QString beside = programDir + QLatin1Char('/') + name;
+    if (QFileInfo::exists(beside)) return beside;
+    // A packaged quorvel lies in /usr/bin, its page in the data folder.
+    const QString installed = dataDir + QLatin1Char('/') + name;
+    if (QFileInfo::exists(installed)) return installed;
+    return beside;
 }
 
 void TMainForm::Label4Click() {

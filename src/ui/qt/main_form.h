@@ -74,8 +74,12 @@ class TMainForm : public QWidget, private TrackerFrontEnd {
     // The control's value changed: the core counts n opponents from now on.
     void seOpponentsChange(int n);
 
-    // The help page beside the executable; set at start-up.
+    // The help page; set at start-up from FindHelpFile.
     QString HelpFile;
+    // The help page beside the program when it is there, else the one in the
+    // installed data folder when that is there, else (none found) the path
+    // beside the program.
+    static QString FindHelpFile(const QString& programDir, const QString& dataDir);
 
     QLabel* lblHand = nullptr;
     QLabel* lblInfo = nullptr;
