@@ -7,9 +7,10 @@ set(quorvel_docdir ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
 install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright DESTINATION ${quorvel_docdir})
 
 # Compressed as Debian does it: best compression, no name or time stamp in the
-# gzip header, so the same changelog gives the same bytes.
+# gzip header, so the same changelog gives the same bytes. A package of our
+# own (no Debian revision in its version) names it changelog.gz.
 set(quorvel_changelog ${CMAKE_SOURCE_DIR}/packaging/debian/changelog)
-set(quorvel_changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.Debian.gz)
+set(quorvel_changelog_gz ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${quorvel_changelog})
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
 find_program(QUORVEL_GZIP gzip REQUIRED)

@@ -52,7 +52,7 @@ expect -rwxr-xr-x usr/lib/quorvel/quorvel-demo-table
 for file in usr/share/quorvel/QVL-EMPIRE.html usr/share/applications/quorvel.desktop \
     usr/share/icons/hicolor/scalable/apps/quorvel.svg \
     usr/share/icons/hicolor/256x256/apps/quorvel.png \
-    usr/share/doc/quorvel/copyright usr/share/doc/quorvel/changelog.Debian.gz; do
+    usr/share/doc/quorvel/copyright usr/share/doc/quorvel/changelog.gz; do
     expect -rw-r--r-- "$file"
 done
 # /usr/bin holds the four programs and nothing else.
@@ -80,7 +80,7 @@ done
 # Qt string literal, so in UTF-16).
 strings -el "$root/usr/bin/quorvel" | grep -qx "/usr/share/quorvel" ||
     fail "quorvel does not look for its help page in /usr/share/quorvel"
-zcat "$root/usr/share/doc/quorvel/changelog.Debian.gz" | head -1 | grep -q "^quorvel ($version) " ||
+zcat "$root/usr/share/doc/quorvel/changelog.gz" | head -1 | grep -q "^quorvel ($version) " ||
     fail "the changelog does not start with version $version"
 
 # --- lintian --------------------------------------------------------------------
