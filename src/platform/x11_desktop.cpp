@@ -187,6 +187,21 @@ struct X11Desktop::Impl {
         return false;
     }
 
+    // The window's own area on the root window, and its border's width.
+    std::optional<WindowRect> ClientRect(WindowId window, int& border) {
+        if (window == kNoWindow) return std::nullopt;
+        XWindowAttributes attributes{};
+        int rootX = 0, rootY = 0;
+        ErrorTrap trap(display);
+        Window child = None;
+        Status status = XGetWindowAttributes(display, window, &attributes);
+        Bool translated =
+            XTranslateCoordinates(display, window, root, 0, 0, &rootX, &rootY, &child);
+        if (!trap.Replied() || !status || !translated) return std::nullopt;
+        border = attributes.border_width;
+        return WindowRect{rootX, rootY, rootX + attributes.width, rootY + attributes.height};
+    }
+
     // left, right, top, bottom decorations the window manager adds. Any client
     // can set the property: values that do not fit on the screen are not
     // decorations, and the window counts as having none.
@@ -318,40 +333,17 @@ std::string X11Desktop::ProcessExePath(std::uint32_t pid) {
 }
 
 std::optional<WindowRect> X11Desktop::GetWindowPlacement(WindowId window) {
-    Impl& d = *impl_;
-    if (window == kNoWindow) return std::nullopt;
-    XWindowAttributes attributes{};
-    int rootX = 0, rootY = 0;
-    {
-        ErrorTrap trap(d.display);
-        Window child = None;
-        Status status = XGetWindowAttributes(d.display, window, &attributes);
-        Bool translated =
-            XTranslateCoordinates(d.display, window, d.root, 0, 0, &rootX, &rootY, &child);
-        if (!trap.Replied() || !status || !translated) return std::nullopt;
-    }
-    auto [left, right, top, bottom] = d.FrameExtents(window);
-    const int border = attributes.border_width;
-    WindowRect rect;
-    rect.left = rootX - border - left;
-    rect.top = rootY - border - top;
-    rect.right = rootX + attributes.width + border + right;
-    rect.bottom = rootY + attributes.height + border + bottom;
-    return rect;
+    int border = 0;
+    const auto client = impl_->ClientRect(window, border);
+    if (!client) return std::nullopt;
+    auto [left, right, top, bottom] = impl_->FrameExtents(window);
+    return WindowRect{client->left - border - left, client->top - border - top,
+                      client->right + border + right, client->bottom + border + bottom};
 }
 
 std::optional<WindowRect> X11Desktop::ClientArea(WindowId window) {
-    Impl& d = *impl_;
-    if (window == kNoWindow) return std::nullopt;
-    XWindowAttributes attributes{};
-    int rootX = 0, rootY = 0;
-    ErrorTrap trap(d.display);
-    Window child = None;
-    Status status = XGetWindowAttributes(d.display, window, &attributes);
-    Bool translated =
-        XTranslateCoordinates(d.display, window, d.root, 0, 0, &rootX, &rootY, &child);
-    if (!trap.Replied() || !status || !translated) return std::nullopt;
-    return WindowRect{rootX, rootY, rootX + attributes.width, rootY + attributes.height};
+    int border = 0;
+    return impl_->ClientRect(window, border);
 }
 
 std::optional<WindowRect> X11Desktop::WorkArea() {
