@@ -2,18 +2,23 @@
 // its drive mapping, and the X11 desktop's fallback.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "platform/desktop.h"
 #include "platform/linux_proc.h"
+#include "platform/standard_streams.h"
 #include "scratch_dir.h"
 
 namespace quorvel::platform {
@@ -153,6 +158,43 @@ TEST(CreateDesktop, FallsBackToNoDisplayWhenNoXServerCanBeReached) {
     ASSERT_TRUE(desktop);
     EXPECT_FALSE(desktop->HasDisplay());
     EXPECT_TRUE(desktop->TopLevelWindows().empty());
+}
+
+// Closed standard descriptors are opened on /dev/null before anything else can
+// take them; open ones are left as they are. Each case runs in a child.
+TEST(OpenClosedStandardStreams, PutsTheNullDeviceWhereADescriptorIsClosed) {
+    struct stat null {};
+    ASSERT_EQ(::stat("/dev/null", &null), 0);
+    for (const std::vector<int>& closed : {std::vector<int>{1}, std::vector<int>{2},
+                                           std::vector<int>{0, 1, 2}, std::vector<int>{}}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // A pipe stands for an open stream that must stay what it was.
+            int pipeEnds[2];
+            if (::pipe(pipeEnds) != 0) ::_exit(10);
+            struct stat kept {};
+            ::fstat(pipeEnds[1], &kept);
+            for (int fd = 0; fd <= 2; ++fd) ::dup2(pipeEnds[1], fd);
+            for (int fd : closed) ::close(fd);
+            OpenClosedStandardStreams();
+            // The next file opened does not land on 0, 1 or 2.
+            if (::open("/dev/null", O_RDONLY) <= 2) ::_exit(11);
+            for (int fd = 0; fd <= 2; ++fd) {
+                struct stat now {};
+                if (::fstat(fd, &now) != 0) ::_exit(12);
+                const bool wasClosed = std::find(closed.begin(), closed.end(), fd) != closed.end();
+                const struct stat& expected = wasClosed ? null : kept;
+                if (now.st_dev != expected.st_dev || now.st_ino != expected.st_ino)
+                    ::_exit(13 + fd);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << closed.size() << " closed: status " << WEXITSTATUS(status);
+    }
 }
 
 } // namespace
