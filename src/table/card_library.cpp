@@ -171,4 +171,13 @@ int ClientKindOf(const std::string& exePath) {
     return upper.find("EMPIRE") != std::string::npos ? kEmpirePoker : kPartyPoker;
 }
 
+int ClientKindWithImages(const std::string& exePath) {
+    const int named = ClientKindOf(exePath);
+    const std::string folder = ClientFolderOf(exePath);
+    if (HasImageFolder(folder, named)) return named;
+    for (const ClientProfile* profile : kClientProfiles)
+        if (profile->Kind != named && HasImageFolder(folder, profile->Kind)) return profile->Kind;
+    return named;
+}
+
 } // namespace quorvel

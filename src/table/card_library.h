@@ -76,4 +76,9 @@ std::string ClientFolderOf(const std::string& exePath);
 // kEmpirePoker when the path holds "EMPIRE" in any letter case, else kPartyPoker.
 int ClientKindOf(const std::string& exePath);
 
+// The kind a client's cards are read as: ClientKindOf(exePath), unless that
+// kind's image folder is missing beside the program and another kind's is
+// there (a PartyPoker client installed below a folder that names "empire").
+int ClientKindWithImages(const std::string& exePath);
+
 } // namespace quorvel

@@ -68,9 +68,8 @@ std::optional<std::string> TableFinder::FindTable() {
 std::string TableFinder::NotATable(platform::WindowId window) {
     const std::string exePath = FindWindowExePath(window);
     if (exePath.empty()) return "its program cannot be read";
-    const int kind = ClientKindOf(exePath);
-    if (!HasImageFolder(ClientFolderOf(exePath), kind))
-        return "no " + ImagesSubfolder(kind) + " beside " + exePath;
+    if (!HasImageFolder(ClientFolderOf(exePath), ClientKindWithImages(exePath)))
+        return "no " + ImagesSubfolder(ClientKindOf(exePath)) + " beside " + exePath;
     return {};
 }
 

@@ -48,9 +48,14 @@ void HandTracker::btnConnectClick() {
     Reader.TableOwner = desktop_.WindowProcessId(Reader.TableWindow);
     const std::string exePath = Finder.FindWindowExePath(Reader.TableWindow);
     const std::string clientFolder = ClientFolderOf(exePath);
-    // The client is told by its executable's path alone.
-    Reader.ClientKind = ClientKindOf(exePath);
+    // The client is told by its executable's path, unless only the other
+    // client's pictures lie beside it.
+    Reader.ClientKind = ClientKindWithImages(exePath);
     Core.AddMemo(clientFolder);
+    if (const int named = ClientKindOf(exePath); named != Reader.ClientKind)
+        Core.AddMemo("no " + ImagesSubfolder(named) + " beside the client, read as " +
+                     std::string(ProfileOfKind(Reader.ClientKind)->Name) + " from " +
+                     ImagesSubfolder(Reader.ClientKind));
     try {
         Reader.LoadLibrary(clientFolder);
     } catch (const CardLibraryError& e) {

@@ -220,17 +220,30 @@ TEST_F(TableFinderTest, WindowsThatOnlyLookLikeTablesArePassedOver) {
     EXPECT_EQ(memo[4], "Connected to Table. GUT!");
 }
 
-// The client folder is told by the program, its kind too: an EmpirePoker
-// program beside PartyPoker pictures only has no pictures of its own.
-TEST_F(TableFinderTest, OnlyTheKindsOwnImagesFolderMakesAClient) {
-    const std::string folder = testing::ScratchFolder() + "/EmpirePoker";
-    std::filesystem::create_directories(folder + "/PartyPoker/Images");
-    AddTable("Hold'em - $1/$2", folder + "/empire.exe");
+// The client folder is told by the program, its kind by the program's path:
+// "empire" in it means EmpirePoker. A client whose path says so by chance (a
+// PartyPoker client below "Empire State Games") has only the other client's
+// pictures beside it and is read with those, with a memo line that says so;
+// a program with neither is passed over.
+TEST_F(TableFinderTest, AKindWhosePicturesAreMissingGivesWayToTheOtherKind) {
+    const std::string folder = testing::ScratchFolder() + "/Empire State Games/client";
+    std::filesystem::create_directories(folder);
+    AddTable("Hold'em - $1/$2", folder + "/poker.exe");
     tracker_.btnConnectClick();
     EXPECT_FALSE(core_.Connected);
     EXPECT_EQ(Memo().back(), "PokerTableClass: Hold'em - $1/$2 - passed over: no "
                              "EmpirePoker/Images beside " +
-                                 folder + "/empire.exe");
+                                 folder + "/poker.exe");
+
+    std::filesystem::copy(testing::DeckFolder() + "/PartyPoker", folder + "/PartyPoker",
+                          std::filesystem::copy_options::recursive);
+    tracker_.btnConnectClick();
+    ASSERT_TRUE(core_.Connected);
+    EXPECT_EQ(reader_.ClientKind, kPartyPoker);
+    EXPECT_EQ(reader_.CardLibrary.size(), 78u);
+    EXPECT_EQ(Memo().back(), "no EmpirePoker/Images beside the client, read as PartyPoker from "
+                             "PartyPoker/Images");
+    EXPECT_EQ(ClientKindOf(folder + "/poker.exe"), kEmpirePoker) << "the path still says empire";
 }
 
 TEST_F(TableFinderTest, ClosedTableIsNotFoundAgainUntilAnotherAppears) {
