@@ -1,6 +1,5 @@
 #include "standard_streams.h"
 
-#ifdef _WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -13,16 +12,8 @@
 #include <io.h>
 
 #include <cstdio>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
 
 namespace quorvel::platform {
-
-#ifdef _WIN32
 
 void OpenClosedStandardStreams() {
     const struct {
@@ -44,21 +35,5 @@ void OpenClosedStandardStreams() {
         freopen_s(&reopened, "NUL", s.mode, s.stream);
     }
 }
-
-#else
-
-void OpenClosedStandardStreams() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // The lowest free descriptor: this one, as those below it are open.
-        const int null = open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (null >= 0 && null != fd) {
-            dup2(null, fd);
-            close(null);
-        }
-    }
-}
-
-#endif
 
 } // namespace quorvel::platform
